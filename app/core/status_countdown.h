@@ -1,0 +1,40 @@
+#pragma once
+// Brings the window title back to the status line: a status text stays for
+// `hold` after it was shown, then the title is posted, and again every `hold`
+// while nothing else is shown. Sleeps between deadlines.
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace appcore {
+
+class StatusCountdown {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  StatusCountdown(std::function<void()> postTitle, Clock::duration hold = std::chrono::seconds(5));
+  ~StatusCountdown();
+  StatusCountdown(const StatusCountdown&) = delete;
+  StatusCountdown& operator=(const StatusCountdown&) = delete;
+
+  void Start();
+  // A status line was shown: the title returns `hold` from now.
+  void Restart();
+  void Stop();
+
+ private:
+  void Run();
+
+  const std::function<void()> postTitle_;
+  const Clock::duration hold_;
+  std::mutex mutex_;  // guards deadline_ and stopping_
+  std::condition_variable wake_;
+  Clock::time_point deadline_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace appcore

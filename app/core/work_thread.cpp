@@ -1,0 +1,68 @@
+#include "app/core/work_thread.h"
+
+#include <algorithm>
+
+namespace appcore {
+
+WorkThread::WorkThread(Handler handler) : handler_(std::move(handler)) {}
+
+WorkThread::~WorkThread() {
+  RequestStop();
+  Join();
+}
+
+void WorkThread::Start() {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+}
+
+bool WorkThread::Post(WorkRequest request) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    if (std::find(pending_.begin(), pending_.end(), request) != pending_.end()) return false;
+    if (request == WorkRequest::MassMessage && running_ == WorkRequest::MassMessage) return false;
+    pending_.push_back(request);
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void WorkThread::RequestStop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    pending_.clear();
+  }
+  wake_.notify_one();
+}
+
+void WorkThread::Join() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+std::optional<WorkRequest> WorkThread::Running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+bool WorkThread::Idle() const {
+  std::lock_guard lock(mutex_);
+  return !running_ && pending_.empty();
+}
+
+void WorkThread::Run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+    if (stopping_) return;
+    running_ = pending_.front();
+    pending_.pop_front();
+    const WorkRequest request = *running_;
+    lock.unlock();
+    handler_(request);
+    lock.lock();
+    running_.reset();
+  }
+}
+
+}  // namespace appcore

@@ -1,0 +1,56 @@
+#pragma once
+// The work thread: runs slow requests (contact refresh, mass message, update
+// checks) one after another, off the GUI thread. Posting never blocks, so the
+// GUI thread can hand work over without waiting for the thread to be idle.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace appcore {
+
+enum class WorkRequest : int {
+  RefreshContacts = 2,
+  MassMessage = 3,
+  AutomaticUpdateCheck = 4,
+  ManualUpdateCheck = 5,
+};
+
+class WorkThread {
+ public:
+  using Handler = std::function<void(WorkRequest)>;
+
+  explicit WorkThread(Handler handler);
+  ~WorkThread();
+  WorkThread(const WorkThread&) = delete;
+  WorkThread& operator=(const WorkThread&) = delete;
+
+  void Start();
+  // Any thread, never blocks. A request that is already waiting is not queued
+  // twice, and a mass message is not queued while another one is waiting or
+  // running. Returns whether the request was queued.
+  bool Post(WorkRequest request);
+  // Returns at once; the running request finishes, waiting ones are dropped.
+  void RequestStop();
+  void Join();
+
+  // The request being run, if any.
+  std::optional<WorkRequest> Running() const;
+  bool Idle() const;
+
+ private:
+  void Run();
+
+  const Handler handler_;
+  mutable std::mutex mutex_;  // guards pending_, running_, stopping_
+  std::condition_variable wake_;
+  std::deque<WorkRequest> pending_;
+  std::optional<WorkRequest> running_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace appcore

@@ -1,0 +1,102 @@
+#include "app/core/job_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "app/core/status_countdown.h"
+
+namespace {
+
+using appcore::JobProcessor;
+using appcore::JobQueue;
+using appcore::MessageJob;
+
+// Records "<queue>:<body>" for every job run, in order.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<std::string> runs;
+  std::promise<void> gate;  // the first job waits on it, so the test can fill the queues
+  std::shared_future<void> opened = gate.get_future().share();
+
+  std::array<JobProcessor::Consumer, 4> Consumers() {
+    std::array<JobProcessor::Consumer, 4> consumers;
+    for (int q = 0; q < 4; ++q)
+      consumers[q] = [this, q](MessageJob&& job) {
+        if (job.body == L"gate") opened.wait();
+        std::lock_guard lock(mutex);
+        runs.push_back(std::to_string(q) + ":" + std::string(job.body.begin(), job.body.end()));
+      };
+    return consumers;
+  }
+};
+
+MessageJob Job(const wchar_t* body) {
+  MessageJob job;
+  job.body = body;
+  return job;
+}
+
+TEST(JobProcessor, OnePassTakesOneJobOfEachQueueInOrder) {
+  Recorder recorder;
+  recorder.gate.set_value();
+  JobProcessor processor(recorder.Consumers());
+  // Three incoming messages with translation, robot and speech on, and two of our own,
+  // all queued before the processor starts.
+  for (const wchar_t* m : {L"m1", L"m2", L"m3"}) {
+    processor.Append(JobQueue::IncomingTranslation, Job(m));
+    processor.Append(JobQueue::Robot, Job(m));
+    processor.Append(JobQueue::Speech, Job(m));
+  }
+  processor.Append(JobQueue::OutgoingTranslation, Job(L"o1"));
+  processor.Append(JobQueue::OutgoingTranslation, Job(L"o2"));
+  processor.Start();
+  for (int q = 0; q < 4; ++q)
+    while (processor.Pending(static_cast<JobQueue>(q)) != 0) std::this_thread::yield();
+  processor.RequestStop();
+  processor.Join();  // the last job finishes before the thread ends
+  const std::vector<std::string> expected = {"0:m1", "1:m1", "2:m1", "3:o1", "0:m2", "1:m2",
+                                             "2:m2", "3:o2", "0:m3", "1:m3", "2:m3"};
+  EXPECT_EQ(recorder.runs, expected);
+}
+
+TEST(JobProcessor, QueuedJobsAreNotRunAfterStop) {
+  Recorder recorder;
+  JobProcessor processor(recorder.Consumers());
+  processor.Start();
+  processor.Append(JobQueue::IncomingTranslation, Job(L"gate"));
+  processor.Append(JobQueue::Robot, Job(L"late"));
+  processor.Append(JobQueue::Speech, Job(L"late"));
+  // Wait until the gate job is running, then stop while the others are queued.
+  while (processor.Pending(JobQueue::IncomingTranslation) != 0) std::this_thread::yield();
+  processor.RequestStop();
+  processor.Append(JobQueue::Robot, Job(L"after-stop"));
+  recorder.gate.set_value();
+  processor.Join();
+  EXPECT_EQ(recorder.runs, std::vector<std::string>{"0:gate"});
+}
+
+TEST(StatusCountdown, TitleReturnsAfterTheHoldAndRestartPostponesIt) {
+  std::mutex mutex;
+  std::condition_variable posted;
+  int titles = 0;
+  appcore::StatusCountdown countdown(
+      [&] {
+        std::lock_guard lock(mutex);
+        ++titles;
+        posted.notify_all();
+      },
+      std::chrono::milliseconds(50));
+  countdown.Start();
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return titles >= 2; }))
+      << "the title is posted again and again while nothing else is shown";
+  lock.unlock();
+  countdown.Stop();
+}
+
+}  // namespace

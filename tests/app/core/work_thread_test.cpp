@@ -1,0 +1,46 @@
+#include "app/core/work_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using appcore::WorkRequest;
+using appcore::WorkThread;
+
+TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::mutex mutex;
+  std::vector<WorkRequest> ran;
+  WorkThread thread([&](WorkRequest request) {
+    if (request == WorkRequest::MassMessage) released.wait();
+    std::lock_guard lock(mutex);
+    ran.push_back(request);
+  });
+  thread.Start();
+  ASSERT_TRUE(thread.Post(WorkRequest::MassMessage));
+  while (thread.Running() != WorkRequest::MassMessage) std::this_thread::yield();
+
+  // While the first broadcast runs, more are ignored; other requests queue once each.
+  EXPECT_FALSE(thread.Post(WorkRequest::MassMessage));
+  EXPECT_TRUE(thread.Post(WorkRequest::RefreshContacts));
+  EXPECT_FALSE(thread.Post(WorkRequest::RefreshContacts));
+  EXPECT_TRUE(thread.Post(WorkRequest::ManualUpdateCheck));
+  release.set_value();
+  while (!thread.Idle()) std::this_thread::yield();
+  EXPECT_TRUE(thread.Post(WorkRequest::MassMessage)) << "a new broadcast once the last one ended";
+  while (!thread.Idle()) std::this_thread::yield();
+  thread.RequestStop();
+  thread.Join();
+  EXPECT_FALSE(thread.Post(WorkRequest::RefreshContacts)) << "nothing runs after the end";
+  const std::vector<WorkRequest> expected = {WorkRequest::MassMessage, WorkRequest::RefreshContacts,
+                                             WorkRequest::ManualUpdateCheck, WorkRequest::MassMessage};
+  EXPECT_EQ(ran, expected);
+}
+
+}  // namespace
