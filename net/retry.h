@@ -1,0 +1,31 @@
+#pragma once
+// The one rule every service shares: a request that yields nothing (0 or -1) is
+// sent once more after a short pause, and the second result is final.
+
+#include <chrono>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "net/web_client.h"
+
+namespace net {
+
+inline constexpr std::chrono::milliseconds kRetryPause{250};
+
+// `send` is called once, or twice when its first result is 0 or less.
+template <class Send>
+int SendWithRetry(Send&& send, std::chrono::milliseconds pause = kRetryPause) {
+  int count = send();
+  if (count > 0) return count;
+  std::this_thread::sleep_for(pause);
+  return std::forward<Send>(send)();
+}
+
+inline int RequestWithRetry(WebClient& client, std::string_view request, std::span<char> response,
+                            std::chrono::milliseconds pause = kRetryPause) {
+  return SendWithRetry([&] { return client.Request(request, response); }, pause);
+}
+
+}  // namespace net

@@ -1,0 +1,70 @@
+#pragma once
+// Blocking-style socket helpers with deadlines: every wait goes through poll(), so
+// a silent peer costs a time-out, never a thread held for ever.
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace net {
+
+// Owns one file descriptor; closes it when destroyed.
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { Reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void Reset(int fd = -1);
+
+ private:
+  int fd_ = -1;
+};
+
+enum class IoStatus {
+  kOk,       // everything asked for was done
+  kClosed,   // the peer closed the connection (end of stream) before that
+  kError,    // a socket call failed
+  kTimeout,  // nothing moved for the whole time-out
+};
+
+// Resolves `host` (a name or a dotted address) with getaddrinfo and returns the
+// first IPv4 address with `port` filled in, or nothing when the lookup fails.
+std::optional<sockaddr_in> ResolveIpv4(const std::string& host, std::uint16_t port);
+
+// True when the address was never filled (all zero): connecting there is pointless.
+bool IsUnsetAddress(const sockaddr_in& address);
+
+// Opens a TCP socket and connects it within `timeout`. Returns an invalid fd
+// and sets `status` (kError or kTimeout) on failure.
+UniqueFd ConnectTcp(const sockaddr_in& address, std::chrono::milliseconds timeout, IoStatus& status);
+
+// Writes all of `bytes`; `timeout` bounds each wait for the socket to take more.
+// Never raises SIGPIPE: a peer that went away gives kError.
+IoStatus WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout);
+
+// Reads until `size` bytes are stored, the peer closes, a read fails or nothing
+// arrives for `timeout`. `count` receives the number of bytes stored.
+IoStatus ReadExactly(int fd, unsigned char* buffer, std::size_t size, std::chrono::milliseconds timeout,
+                     std::size_t& count);
+
+}  // namespace net

@@ -1,0 +1,256 @@
+#include "net/web_client.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "net/socket_io.h"
+
+namespace net {
+
+std::string_view FailureName(Failure failure) {
+  switch (failure) {
+    case Failure::kNone: return "none";
+    case Failure::kBadArguments: return "no response buffer";
+    case Failure::kNoAddress: return "no address to connect to";
+    case Failure::kConnectFailed: return "connect failed";
+    case Failure::kConnectTimeout: return "connect timed out";
+    case Failure::kHandshake: return "proxy handshake failed";
+    case Failure::kWriteFailed: return "request not written";
+    case Failure::kNothingReceived: return "closed without a reply";
+    case Failure::kReadFailed: return "read failed";
+    case Failure::kReadTimeout: return "read timed out";
+  }
+  return "unknown";
+}
+
+namespace {
+
+std::string AddressText(const sockaddr_in& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+// An HTTP proxy is told where to go by the absolute URL in the request line. When
+// the service address is overridden, the URL's authority must name the override
+// too, or the proxy would look up the real service host. Only the request line
+// changes; a request line with a bare path is left as it is.
+std::string WithAuthority(std::string_view request, const HostPort& address) {
+  std::string result(request);
+  std::size_t space = request.find(' ');
+  std::size_t line_end = request.find('\r');
+  if (space == std::string_view::npos || space > line_end) return result;
+  constexpr std::string_view kScheme = "http://";
+  std::size_t start = space + 1;
+  if (request.substr(start, kScheme.size()) != kScheme) return result;
+  start += kScheme.size();
+  std::size_t end = request.find_first_of("/? \r", start);
+  if (end == std::string_view::npos) return result;
+  result.replace(start, end - start, address.host + ":" + std::to_string(address.port));
+  return result;
+}
+
+}  // namespace
+
+WebClient::WebClient() : serviceAddress_(ServiceAddressOverride()) {}
+
+WebClient::~WebClient() = default;
+
+bool WebClient::SetTarget(int port, std::string_view host) {
+  std::lock_guard lock(mutex_);
+  if (host.size() > 99) {
+    std::fputs("ERROR, host name too long\n", stderr);
+    return false;
+  }
+  targetPort_ = static_cast<std::uint16_t>(port);
+  targetHost_ = host;
+  routeHost_ = serviceAddress_ ? serviceAddress_->host : targetHost_;
+  routePort_ = serviceAddress_ ? serviceAddress_->port : targetPort_;
+  std::optional<sockaddr_in> address = ResolveIpv4(routeHost_, routePort_);
+  if (!address) {
+    std::fputs("ERROR, no such host\n", stderr);
+    return false;
+  }
+  targetAddress_ = *address;
+  return true;
+}
+
+ProxyResult WebClient::SetProxy(std::string_view host, int port, int type, std::string_view user,
+                                std::string_view password) {
+  std::lock_guard lock(mutex_);
+  proxyEnabled_ = true;
+  proxyAddress_ = sockaddr_in{};
+  ProxyProblem problem = CheckProxyValues(host, port, user, password);
+  if (problem != ProxyProblem::kNone) {
+    std::fprintf(stderr, "ERROR, %.*s\n", static_cast<int>(ProxyProblemText(problem).size()),
+                 ProxyProblemText(problem).data());
+    proxyHost_.clear();
+    proxyUser_.clear();
+    proxyPassword_.clear();
+    return {problem};
+  }
+  proxyHost_ = host;
+  proxyPort_ = port;
+  proxyType_ = type;
+  proxyUser_ = user;
+  proxyPassword_ = password;
+  std::optional<sockaddr_in> address = ResolveIpv4(proxyHost_, static_cast<std::uint16_t>(port));
+  if (!address) {
+    std::fputs("ERROR, no such host\n", stderr);
+    return {ProxyProblem::kHostNotFound};
+  }
+  proxyAddress_ = *address;
+  return {};
+}
+
+void WebClient::ClearProxy() {
+  std::lock_guard lock(mutex_);
+  proxyEnabled_ = false;
+}
+
+int WebClient::Request(const char* request, int requestLength, char* response, int capacity) {
+  if (response == nullptr || capacity < 1) return -1;
+  if (request == nullptr || requestLength < 0) {
+    response[0] = '\0';
+    return -1;
+  }
+  return Exchange(std::string_view(request, static_cast<std::size_t>(requestLength)),
+                  std::span<char>(response, static_cast<std::size_t>(capacity)))
+      .count;
+}
+
+int WebClient::Request(std::string_view request, std::span<char> response) {
+  return Exchange(request, response).count;
+}
+
+Outcome WebClient::Exchange(std::string_view request, std::span<char> response) {
+  std::lock_guard lock(mutex_);  // declared before the socket: it closes first
+  Outcome outcome;
+  if (response.empty()) {
+    outcome.failure = Failure::kBadArguments;
+    return outcome;
+  }
+  response[0] = '\0';
+  const bool viaProxy = proxyEnabled_;
+  const sockaddr_in& destination = viaProxy ? proxyAddress_ : targetAddress_;
+  if (IsUnsetAddress(destination)) {
+    Trace("web: " + targetHost_ + ": no address to connect to");
+    outcome.failure = Failure::kNoAddress;
+    return outcome;
+  }
+  IoStatus status = IoStatus::kOk;
+  UniqueFd socket = ConnectTcp(destination, timeouts_.connect, status);
+  if (!socket.valid()) {
+    outcome.failure = status == IoStatus::kTimeout ? Failure::kConnectTimeout : Failure::kConnectFailed;
+    Trace("web: connect to " + AddressText(destination) + ": " + std::string(FailureName(outcome.failure)));
+    return outcome;
+  }
+
+  std::string rewritten;
+  if (viaProxy) {
+    socks::Trace trace = [this](std::string_view line) { Trace(line); };
+    socks::Error error = socks::Error::kNone;
+    if (proxyType_ == static_cast<int>(ProxyType::kSocks5)) {
+      error = socks::Socks5Handshake(socket.get(), proxyUser_, proxyPassword_, routeHost_, routePort_,
+                                     timeouts_.idle, trace);
+    } else if (proxyType_ == static_cast<int>(ProxyType::kSocks4)) {
+      error = socks::Socks4Handshake(socket.get(), routePort_, targetAddress_.sin_addr, proxyUser_,
+                                     timeouts_.idle, trace);
+    } else if (serviceAddress_) {
+      rewritten = WithAuthority(request, *serviceAddress_);
+      request = rewritten;
+    }
+    if (error != socks::Error::kNone) {
+      outcome.count = socks::ResultCode(error);
+      outcome.failure = Failure::kHandshake;
+      outcome.handshake = error;
+      return outcome;
+    }
+  }
+
+  if (WriteAll(socket.get(), request, timeouts_.idle) != IoStatus::kOk) {
+    Trace("web: " + targetHost_ + ": request not written");
+    outcome.failure = Failure::kWriteFailed;
+    return outcome;
+  }
+  return ReceiveAll(socket.get(), response);
+}
+
+Outcome WebClient::ReceiveAll(int fd, std::span<char> buffer) {
+  Outcome outcome;
+  const std::size_t room = buffer.size() - 1;  // one byte stays for the closing zero
+  std::size_t stored = 0;
+  IoStatus status = IoStatus::kOk;
+  while (stored < room) {
+    std::size_t got = 0;
+    status = ReadExactly(fd, reinterpret_cast<unsigned char*>(buffer.data()) + stored, room - stored,
+                         timeouts_.idle, got);
+    stored += got;
+    if (status != IoStatus::kOk) break;
+  }
+  buffer[stored] = '\0';
+  outcome.count = static_cast<int>(stored);
+  outcome.truncated = stored == room && status == IoStatus::kOk;
+  if (status == IoStatus::kError || status == IoStatus::kTimeout) {
+    outcome.failure = status == IoStatus::kTimeout ? Failure::kReadTimeout : Failure::kReadFailed;
+    Trace("web: " + targetHost_ + ": " + std::string(FailureName(outcome.failure)) + " after " +
+          std::to_string(stored) + " bytes");
+    if (stored == 0) outcome.count = -1;
+  } else if (stored == 0) {
+    outcome.failure = Failure::kNothingReceived;
+  }
+  return outcome;
+}
+
+void WebClient::Trace(std::string_view line) const {
+  if (trace_) trace_(line);
+}
+
+void WebClient::SetTimeouts(WebTimeouts timeouts) {
+  std::lock_guard lock(mutex_);
+  timeouts_ = timeouts;
+}
+
+void WebClient::SetServiceAddress(std::optional<HostPort> address) {
+  std::lock_guard lock(mutex_);
+  serviceAddress_ = std::move(address);
+}
+
+void WebClient::SetTrace(std::function<void(std::string_view)> trace) {
+  std::lock_guard lock(mutex_);
+  trace_ = std::move(trace);
+}
+
+std::string WebClient::targetHost() const {
+  std::lock_guard lock(mutex_);
+  return targetHost_;
+}
+std::uint16_t WebClient::targetPort() const {
+  std::lock_guard lock(mutex_);
+  return targetPort_;
+}
+bool WebClient::proxyEnabled() const {
+  std::lock_guard lock(mutex_);
+  return proxyEnabled_;
+}
+int WebClient::proxyType() const {
+  std::lock_guard lock(mutex_);
+  return proxyType_;
+}
+std::string WebClient::proxyHost() const {
+  std::lock_guard lock(mutex_);
+  return proxyHost_;
+}
+std::string WebClient::proxyUser() const {
+  std::lock_guard lock(mutex_);
+  return proxyUser_;
+}
+std::string WebClient::proxyPassword() const {
+  std::lock_guard lock(mutex_);
+  return proxyPassword_;
+}
+
+}  // namespace net
