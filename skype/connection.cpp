@@ -1,0 +1,129 @@
+#include "skype/connection.h"
+
+#include "net/text_codec.h"
+#include "skype/x11_transport.h"
+
+namespace skype {
+
+SkypeConnection::SkypeConnection(LinkState& state, LinkEvents& events, TraceSink& trace,
+                                 LinkTiming timing)
+    : state_(state), events_(events), trace_(trace), timing_(timing) {}
+
+SkypeConnection::~SkypeConnection() { Stop(); }
+
+void SkypeConnection::Start() {
+  if (connectThread_.joinable()) return;
+  running_.store(true);
+  connectThread_ = std::thread(&SkypeConnection::ConnectLoop, this);
+}
+
+void SkypeConnection::Stop() {
+  {
+    std::lock_guard lock(tickMutex_);
+    running_.store(false);
+  }
+  tick_.notify_all();
+  if (connectThread_.joinable()) connectThread_.join();
+}
+
+bool SkypeConnection::SendCommand(std::string_view command) {
+  if (!connected_.load()) return false;
+  std::shared_lock lock(transportMutex_);
+  return transport_ != nullptr && transport_->Send(command);
+}
+
+bool SkypeConnection::WaitTick() {
+  std::unique_lock lock(tickMutex_);
+  return !tick_.wait_for(lock, timing_.tick, [&] { return !running_.load(); });
+}
+
+void SkypeConnection::ConnectLoop() {
+  state_.NotePong();
+  bool handshakeSent = false;  // on this attachment
+  while (running_.load()) {
+    if (!connected_.load()) {
+      // The receive thread may have given up on a failed connection.
+      if (transport_) Detach();
+      if (TryAttach()) handshakeSent = false;
+    }
+    if (connected_.load() && (!handshakeSent || !state_.HasCurrentUserHandle())) {
+      SendHandshake();
+      handshakeSent = true;
+    }
+    if (!WaitTick()) break;
+    SendCommand("PING");
+    if (connected_.load() && LinkClock::now() - state_.LastPong() > timing_.pongTimeout) {
+      // The client stopped answering: let go, and try again at once.
+      Detach();
+      handshakeSent = false;
+      state_.NotePong();
+    }
+  }
+  if (transport_) Detach();
+}
+
+bool SkypeConnection::TryAttach() {
+  if (connecting_.exchange(true)) return false;
+  std::unique_ptr<X11Transport> transport = X11Transport::Attach(trace_);
+  if (transport) {
+    X11Transport* raw = transport.get();
+    {
+      std::unique_lock lock(transportMutex_);
+      transport_ = std::move(transport);
+    }
+    connected_.store(true);
+    receiveThread_ = std::thread(&SkypeConnection::ReceiveLoop, this, raw);
+  }
+  connecting_.store(false);
+  if (connected_.load()) events_.LinkStateChanged(true);
+  return connected_.load();
+}
+
+void SkypeConnection::Detach() {
+  connected_.store(false);
+  {
+    std::shared_lock lock(transportMutex_);
+    if (transport_) transport_->Wake();
+  }
+  // The display must outlive every use: the receive thread ends first.
+  if (receiveThread_.joinable()) receiveThread_.join();
+  std::unique_ptr<X11Transport> old;
+  {
+    std::unique_lock lock(transportMutex_);
+    old = std::move(transport_);
+  }
+  old.reset();
+  trace_.Trace("Status", "Disconnected from Skype");
+  events_.LinkStateChanged(false);
+}
+
+void SkypeConnection::SendHandshake() {
+  SendCommand("NAME Tessavo");
+  SendCommand("PROTOCOL 8");
+  SendCommand("GET CURRENTUSERHANDLE");
+  SendCommand("GET UI_LANGUAGE");
+  SendCommand("SEARCH FRIENDS");
+  events_.RequestContactRefresh();
+}
+
+void SkypeConnection::ReceiveLoop(X11Transport* transport) {
+  trace_.Trace("Status", "Connected to Skype");
+  const bool healthy = transport->Receive(
+      connected_, [this](std::string_view bytes) { OnLine(bytes); }, timing_.receiveWaitLimit,
+      timing_.maxLine);
+  if (!healthy) {
+    trace_.Trace("Skype_x11", "display has disappeared\n");
+    // The connect thread detaches and re-attaches at its next tick.
+    connected_.store(false);
+  }
+}
+
+void SkypeConnection::OnLine(std::string_view bytes) {
+  if (!net::IsValidUtf8(bytes)) {
+    trace_.Trace("Skype_x11", "line with invalid UTF-8 dropped");
+    return;
+  }
+  if (lineHandler_) lineHandler_(net::FromUtf8(bytes));
+}
+
+}  // namespace skype

@@ -1,0 +1,93 @@
+#pragma once
+// The link to the client: a connect thread that attaches, sends the handshake,
+// keeps the link alive with "PING" and re-attaches after the client goes away;
+// and, per attachment, a receive thread that turns incoming client messages
+// into lines for the dispatcher.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "skype/command_sink.h"
+#include "skype/framing.h"
+#include "skype/link_events.h"
+#include "skype/link_state.h"
+#include "skype/trace.h"
+
+namespace skype {
+
+class X11Transport;
+
+struct LinkTiming {
+  // Between attach attempts while detached, and between pings while attached.
+  std::chrono::milliseconds tick{5000};
+  // Detached when this much has passed without a "PONG" (checked at each tick).
+  std::chrono::milliseconds pongTimeout{150000};
+  // Longest single wait of the receive thread before it looks again; a safety
+  // net only, input and Stop() wake it at once.
+  std::chrono::milliseconds receiveWaitLimit{100};
+  // Longer incoming lines are dropped.
+  std::size_t maxLine = MessageAssembler::kDefaultMaxLine;
+};
+
+class SkypeConnection final : public CommandSink {
+ public:
+  using LineHandler = std::function<void(std::wstring_view line)>;
+
+  SkypeConnection(LinkState& state, LinkEvents& events, TraceSink& trace, LinkTiming timing = {});
+  ~SkypeConnection() override;  // stops the link
+  SkypeConnection(const SkypeConnection&) = delete;
+  SkypeConnection& operator=(const SkypeConnection&) = delete;
+
+  // Receives every complete line on the receive thread. Set before Start().
+  void SetLineHandler(LineHandler handler) { lineHandler_ = std::move(handler); }
+
+  // Starts the connect thread. Once only.
+  void Start();
+  // Ends the connect thread, detaching first: the receive thread is joined
+  // before the display is closed. Not from the link's own threads.
+  void Stop();
+
+  bool SendCommand(std::string_view command) override;
+
+  bool Connected() const { return connected_.load(); }
+  bool Connecting() const { return connecting_.load(); }
+
+ private:
+  void ConnectLoop();
+  bool TryAttach();
+  void Detach();
+  void SendHandshake();
+  bool WaitTick();
+  void ReceiveLoop(X11Transport* transport);
+  void OnLine(std::string_view bytes);
+
+  LinkState& state_;
+  LinkEvents& events_;
+  TraceSink& trace_;
+  const LinkTiming timing_;
+  LineHandler lineHandler_;
+
+  std::atomic<bool> running_{false};     // the connect thread keeps working
+  std::atomic<bool> connected_{false};   // attached; the receive thread runs while set
+  std::atomic<bool> connecting_{false};  // one attach attempt is under way
+
+  // Guards the transport_ pointer: senders hold it shared while they send, the
+  // connect thread exclusively while it installs or removes the transport.
+  std::shared_mutex transportMutex_;
+  std::unique_ptr<X11Transport> transport_;
+
+  std::mutex tickMutex_;  // with tick_: lets Stop() cut the connect thread's wait short
+  std::condition_variable tick_;
+  std::thread connectThread_;
+  std::thread receiveThread_;  // owned by the connect thread
+};
+
+}  // namespace skype

@@ -1,0 +1,209 @@
+#include "skype/contacts.h"
+
+#include <algorithm>
+#include <cwchar>
+
+namespace skype {
+
+std::vector<Contact> ContactBook::Contacts() const {
+  std::lock_guard lock(mutex_);
+  return contacts_;
+}
+
+std::vector<Group> ContactBook::Groups() const {
+  std::lock_guard lock(mutex_);
+  return groups_;
+}
+
+int ContactBook::FindContact(std::wstring_view handle) const {
+  std::lock_guard lock(mutex_);
+  return FindContactLocked(handle);
+}
+
+int ContactBook::FindContactLocked(std::wstring_view handle) const {
+  for (std::size_t i = 0; i < contacts_.size(); ++i)
+    if (contacts_[i].handle == handle) return static_cast<int>(i);
+  return -1;
+}
+
+bool ContactBook::OpenChatWith(std::wstring_view name, std::wstring_view text) {
+  std::wstring handle;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
+      return c.fullName == name || c.handle == name;
+    });
+    if (it == contacts_.end()) return false;
+    it->pendingText = text;
+    handle = it->handle;
+  }
+  // Sent outside the lock: the receive thread may need the table to answer.
+  SendText(sink_, L"CHAT CREATE " + handle);
+  return true;
+}
+
+void ContactBook::BeginRefresh() {
+  std::lock_guard lock(mutex_);
+  contacts_.clear();
+  searchPending_ = true;
+}
+
+bool ContactBook::SearchPending() const {
+  std::lock_guard lock(mutex_);
+  return searchPending_;
+}
+
+bool ContactBook::WaitForSearch(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return !searchPending_; });
+}
+
+bool ContactBook::WaitForDetails(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] {
+    return std::all_of(contacts_.begin(), contacts_.end(),
+                       [](const Contact& c) { return c.detailsKnown; });
+  });
+}
+
+void ContactBook::ResetGroups(const std::vector<int>& ids) {
+  std::lock_guard lock(mutex_);
+  groups_.clear();
+  for (int id : ids) groups_.push_back(Group{id, {}, {}, {}});
+}
+
+void ContactBook::SetGroupType(int id, const std::wstring& type) {
+  std::lock_guard lock(mutex_);
+  for (Group& group : groups_)
+    if (group.id == id) group.type = type;
+}
+
+void ContactBook::SetGroupDisplayName(int id, const std::wstring& name) {
+  std::lock_guard lock(mutex_);
+  for (Group& group : groups_) {
+    if (group.id == id) {
+      group.displayName = name;
+      return;
+    }
+  }
+}
+
+std::vector<std::wstring> ContactBook::AddMembersLocked(Group& group,
+                                                        const std::vector<std::wstring>& users) {
+  std::vector<std::wstring> added;
+  for (const std::wstring& user : users) {
+    group.users.push_back(user);
+    if (FindContactLocked(user) < 0) {
+      contacts_.push_back(Contact{user, {}, {}, false, {}});
+      added.push_back(user);
+    }
+  }
+  return added;
+}
+
+std::vector<std::wstring> ContactBook::SetGroupUsers(int id, const std::vector<std::wstring>& users) {
+  std::vector<std::wstring> added;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.id == id; });
+    Group* target = nullptr;
+    if (it != groups_.end()) {
+      target = &*it;
+      target->users.clear();
+    } else if (!groups_.empty()) {
+      // An answer for a group we no longer list still names friends; they join
+      // the first group rather than being lost.
+      target = &groups_.front();
+    } else {
+      groups_.push_back(Group{kMadeUpGroupId, {}, L"ALL_FRIENDS", {}});
+      target = &groups_.back();
+    }
+    added = AddMembersLocked(*target, users);
+    searchPending_ = false;
+  }
+  changed_.notify_all();
+  return added;
+}
+
+std::vector<std::wstring> ContactBook::SetFriends(const std::vector<std::wstring>& users) {
+  std::vector<std::wstring> added;
+  {
+    std::lock_guard lock(mutex_);
+    if (groups_.empty()) groups_.push_back(Group{kMadeUpGroupId, {}, L"ALL_FRIENDS", {}});
+    groups_.front().users.clear();
+    added = AddMembersLocked(groups_.front(), users);
+    searchPending_ = false;
+  }
+  changed_.notify_all();
+  return added;
+}
+
+void ContactBook::SetFullName(std::wstring_view handle, const std::wstring& fullName) {
+  {
+    std::lock_guard lock(mutex_);
+    const int index = FindContactLocked(handle);
+    if (index < 0) return;
+    contacts_[static_cast<std::size_t>(index)].fullName = fullName;
+    contacts_[static_cast<std::size_t>(index)].detailsKnown = true;
+  }
+  changed_.notify_all();
+}
+
+void ContactBook::SetLanguage(std::wstring_view handle, const std::wstring& language) {
+  {
+    std::lock_guard lock(mutex_);
+    const int index = FindContactLocked(handle);
+    if (index < 0) return;
+    contacts_[static_cast<std::size_t>(index)].language = language;
+    contacts_[static_cast<std::size_t>(index)].detailsKnown = true;
+  }
+  changed_.notify_all();
+}
+
+std::vector<std::wstring> ContactBook::TakePendingTexts(std::wstring_view partner,
+                                                        std::wstring_view creator) {
+  std::vector<std::wstring> texts;
+  std::lock_guard lock(mutex_);
+  for (Contact& contact : contacts_) {
+    if ((contact.handle == partner || contact.handle == creator) && !contact.pendingText.empty()) {
+      texts.push_back(std::move(contact.pendingText));
+      contact.pendingText.clear();
+    }
+  }
+  return texts;
+}
+
+std::wstring ContactLabel(const Contact& contact) {
+  return contact.fullName.empty() ? contact.handle : contact.fullName;
+}
+
+namespace {
+std::wstring CountedLabel(const std::wstring& name, std::size_t count) {
+  return name + L" ( " + std::to_wstring(count) + L" )";
+}
+}  // namespace
+
+std::vector<GroupPickerEntry> GroupPickerEntries(const std::vector<Group>& groups) {
+  std::vector<GroupPickerEntry> entries;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const Group& group = groups[i];
+    const std::size_t count = group.users.size();
+    std::wstring label;
+    if (!group.displayName.empty()) {
+      label = CountedLabel(group.displayName, count);
+    } else if (count > 0) {
+      if (group.type == L"ALL_FRIENDS")
+        label = L"All my friends ( " + std::to_wstring(count) + L" )";
+      else if (group.type == L"ONLINE_FRIENDS")
+        label = L"Online friends ( " + std::to_wstring(count) + L" )";
+      else
+        label = CountedLabel(group.type, count);
+    } else {
+      continue;
+    }
+    entries.push_back(GroupPickerEntry{std::move(label), static_cast<int>(i)});
+  }
+  return entries;
+}
+
+}  // namespace skype

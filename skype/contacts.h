@@ -1,0 +1,101 @@
+#pragma once
+// The contact and group tables as the client reports them. The receive thread
+// writes them through the dispatcher; the window and the work thread read
+// copies. Also the one way to open a dialog chat with a text waiting for it.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "skype/command_sink.h"
+
+namespace skype {
+
+struct Contact {
+  std::wstring handle;
+  std::wstring fullName;     // empty until known
+  std::wstring language;     // profile language code; empty until known
+  bool detailsKnown = false;  // the full name or the language has arrived
+  std::wstring pendingText;  // to be sent once the dialog chat with it opens
+};
+
+struct Group {
+  int id = 0;
+  std::wstring displayName;
+  std::wstring type;  // "ALL_FRIENDS", "ONLINE_FRIENDS", "CUSTOM_GROUP", ...
+  std::vector<std::wstring> users;
+};
+
+// Id of the friends group made up when friends arrive before any group list;
+// it stands for no group of the client.
+inline constexpr int kMadeUpGroupId = -1;
+
+class ContactBook {
+ public:
+  explicit ContactBook(CommandSink& sink) : sink_(sink) {}
+  ContactBook(const ContactBook&) = delete;
+  ContactBook& operator=(const ContactBook&) = delete;
+
+  // Readers: copies, consistent at the moment of the call.
+  std::vector<Contact> Contacts() const;
+  std::vector<Group> Groups() const;
+  // Index of the first contact with this handle, or -1.
+  int FindContact(std::wstring_view handle) const;
+
+  // Finds the first contact whose full name, or else whose handle, is `name`,
+  // leaves `text` waiting for it and asks the client for a dialog chat. False,
+  // with nothing sent, when no contact matches.
+  bool OpenChatWith(std::wstring_view name, std::wstring_view text);
+
+  // Contact refresh: empties the contact table and marks a friends search as
+  // pending; the "USERS" answer (or a group's member list) clears the mark.
+  void BeginRefresh();
+  bool SearchPending() const;
+  // Wait until the search is answered / every contact has details (an empty
+  // table counts as done). True when the condition holds, false on time-out.
+  bool WaitForSearch(std::chrono::milliseconds limit) const;
+  bool WaitForDetails(std::chrono::milliseconds limit) const;
+
+  // --- Updates from the dispatcher (receive thread). Each returns the handles
+  // that were new to the contact table, in order, so that their details can
+  // be asked for.
+  void ResetGroups(const std::vector<int>& ids);
+  void SetGroupType(int id, const std::wstring& type);
+  void SetGroupDisplayName(int id, const std::wstring& name);
+  std::vector<std::wstring> SetGroupUsers(int id, const std::vector<std::wstring>& users);
+  std::vector<std::wstring> SetFriends(const std::vector<std::wstring>& users);
+  void SetFullName(std::wstring_view handle, const std::wstring& fullName);
+  void SetLanguage(std::wstring_view handle, const std::wstring& language);
+  // Hands over and clears the pending texts of the contacts whose handle is
+  // either party of a dialog chat.
+  std::vector<std::wstring> TakePendingTexts(std::wstring_view partner, std::wstring_view creator);
+
+ private:
+  // Appends `users` to `group`, adding unknown handles to the contact table.
+  // Must be called with mutex_ held.
+  std::vector<std::wstring> AddMembersLocked(Group& group, const std::vector<std::wstring>& users);
+  int FindContactLocked(std::wstring_view handle) const;
+
+  CommandSink& sink_;
+  mutable std::mutex mutex_;  // guards contacts_, groups_, searchPending_
+  mutable std::condition_variable changed_;  // search answered, details arrived
+  std::vector<Contact> contacts_;
+  std::vector<Group> groups_;
+  bool searchPending_ = false;
+};
+
+// The text a contact is shown under: its full name, or its handle without one.
+std::wstring ContactLabel(const Contact& contact);
+
+struct GroupPickerEntry {
+  std::wstring label;  // e.g. "All my friends ( 12 )"
+  int groupIndex;      // index in the group table
+};
+// The entries of a group picker, in table order. Groups with neither a name
+// nor members are left out.
+std::vector<GroupPickerEntry> GroupPickerEntries(const std::vector<Group>& groups);
+
+}  // namespace skype

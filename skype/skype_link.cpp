@@ -1,0 +1,37 @@
+#include "skype/skype_link.h"
+
+#include "net/text_codec.h"
+
+namespace skype {
+
+TraceSink& NullTrace() {
+  struct Null final : TraceSink {
+    void Trace(std::string_view, std::string_view) override {}
+  };
+  static Null sink;
+  return sink;
+}
+
+bool SendText(CommandSink& sink, std::wstring_view command) {
+  return sink.SendCommand(net::ToUtf8(command));
+}
+
+SkypeLink::SkypeLink(LinkEvents& events, TraceSink& trace, LinkOptions options)
+    : connection_(state_, events, trace, options.timing),
+      contacts_(connection_),
+      chat_(connection_, state_, options.chat),
+      dispatcher_(connection_, state_, contacts_, chat_) {
+  connection_.SetLineHandler([this](std::wstring_view line) { dispatcher_.Dispatch(line); });
+}
+
+SkypeLink::~SkypeLink() { connection_.Stop(); }
+
+void SkypeLink::RefreshContacts(std::chrono::milliseconds searchLimit,
+                                std::chrono::milliseconds detailsLimit) {
+  contacts_.BeginRefresh();
+  if (!connection_.SendCommand("SEARCH FRIENDS")) return;
+  contacts_.WaitForSearch(searchLimit);
+  contacts_.WaitForDetails(detailsLimit);
+}
+
+}  // namespace skype

@@ -1,0 +1,243 @@
+#include "skype/x11_transport.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace skype {
+
+// Xlib's error handlers are process-wide, while each transport has its own
+// display. The registry maps a display to its transport so that the handlers
+// can trace and mark the right one, and hands errors on other displays (the
+// toolkit's) to whichever handler was installed before ours.
+struct TransportRegistry {
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  // Guarded by Mutex().
+  static std::vector<X11Transport*>& Entries() {
+    static std::vector<X11Transport*> entries;
+    return entries;
+  }
+  static inline std::atomic<XErrorHandler> previousError{nullptr};
+  static inline std::atomic<XIOErrorHandler> previousIOError{nullptr};
+
+  static void Add(X11Transport* transport) {
+    std::lock_guard lock(Mutex());
+    Entries().push_back(transport);
+  }
+  static void Remove(X11Transport* transport) {
+    std::lock_guard lock(Mutex());
+    auto& entries = Entries();
+    entries.erase(std::remove(entries.begin(), entries.end(), transport), entries.end());
+  }
+
+  // Returns 0 so that a protocol error (a vanished client window, say) never
+  // ends the process.
+  static int OnError(Display* display, XErrorEvent* event) {
+    {
+      std::lock_guard lock(Mutex());
+      for (X11Transport* transport : Entries()) {
+        if (transport->display_ == display) {
+          transport->trace_.Trace("Skype_x11", "X11 Error: " + std::to_string(event->error_code));
+          return 0;
+        }
+      }
+    }
+    XErrorHandler previous = previousError.load();
+    return previous ? previous(display, event) : 0;
+  }
+
+  // The connection itself is gone (the X server went away). Our display is
+  // marked broken and the link detaches; the per-display exit handler below
+  // keeps Xlib from ending the process.
+  static int OnIOError(Display* display) {
+    {
+      std::lock_guard lock(Mutex());
+      for (X11Transport* transport : Entries()) {
+        if (transport->display_ == display) {
+          if (!transport->Broken()) transport->trace_.Trace("Skype_x11", "X11 connection lost");
+          transport->MarkBroken();
+          return 0;
+        }
+      }
+    }
+    XIOErrorHandler previous = previousIOError.load();
+    return previous ? previous(display) : 0;
+  }
+
+  static void StayAlive(Display*, void*) {}
+
+  static void InstallHandlers() {
+    XErrorHandler oldError = XSetErrorHandler(OnError);
+    if (oldError != OnError) previousError.store(oldError);
+    XIOErrorHandler oldIOError = XSetIOErrorHandler(OnIOError);
+    if (oldIOError != OnIOError) previousIOError.store(oldIOError);
+  }
+};
+
+const char* LinkDisplayName() {
+  const char* name = std::getenv("SKYPEDISPLAY");
+  return name ? name : std::getenv("DISPLAY");
+}
+
+X11Transport::X11Transport(_XDisplay* display, TraceSink& trace) : display_(display), trace_(trace) {
+  wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  TransportRegistry::Add(this);
+  XSetIOErrorExitHandler(display_, TransportRegistry::StayAlive, nullptr);
+}
+
+X11Transport::~X11Transport() {
+  if (window_ != 0) XDestroyWindow(display_, window_);
+  XCloseDisplay(display_);
+  // Only now: closing may still report errors for this display.
+  TransportRegistry::Remove(this);
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+std::unique_ptr<X11Transport> X11Transport::Attach(TraceSink& trace) {
+  // The link talks to its display from several threads.
+  XInitThreads();
+  TransportRegistry::InstallHandlers();
+  trace.Trace("Skype_x11", "Set the XErrorHandler");
+
+  Display* display = XOpenDisplay(LinkDisplayName());
+  if (display == nullptr) {
+    trace.Trace("Skype_x11", "Couldn't open display");
+    return nullptr;
+  }
+  // From here on the destructor destroys the window and closes the display on
+  // every failed step.
+  std::unique_ptr<X11Transport> transport(new X11Transport(display, trace));
+  trace.Trace("Skype_x11", "Opened display");
+  transport->beginAtom_ = XInternAtom(display, "SKYPECONTROLAPI_MESSAGE_BEGIN", False);
+  transport->messageAtom_ = XInternAtom(display, "SKYPECONTROLAPI_MESSAGE", False);
+
+  const int screen = DefaultScreen(display);
+  const ::Window root = RootWindow(display, screen);
+  transport->window_ = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, BlackPixel(display, screen),
+                                           BlackPixel(display, screen));
+  XFlush(display);
+  if (transport->window_ == 0 || transport->Broken() || transport->wakeFd_ < 0) {
+    trace.Trace("Skype_x11", "Could not create X11 messaging window");
+    return nullptr;
+  }
+  trace.Trace("Skype_x11", "Created X11 messaging window");
+
+  const Atom instanceAtom = XInternAtom(display, "_SKYPE_INSTANCE", True);
+  if (instanceAtom == None) {
+    trace.Trace("Skype_x11", "Could not create skype Atom");
+    return nullptr;
+  }
+  trace.Trace("Skype_x11", "Created skype Atom");
+
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, root, instanceAtom, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &remaining, &data);
+  if (status == Success && format == 32 && count >= 1 && data != nullptr) {
+    // Format-32 property data is an array of longs whatever the word size.
+    transport->clientWindow_ = reinterpret_cast<const unsigned long*>(data)[0];
+  }
+  if (data != nullptr) XFree(data);
+  if (transport->clientWindow_ == 0) {
+    trace.Trace("Skype_x11", "Skype instance not found");
+    return nullptr;
+  }
+  trace.Trace("Skype_x11", "Skype instance found");
+  return transport;
+}
+
+bool X11Transport::Send(std::string_view command) {
+  std::lock_guard lock(displayLock_);
+  if (Broken()) return false;
+  XEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.display = display_;
+  event.xclient.window = window_;
+  event.xclient.message_type = beginAtom_;
+  event.xclient.format = 8;
+  for (const Piece& piece : SplitIntoPieces(command)) {
+    std::memcpy(event.xclient.data.b, piece.data(), kPieceSize);
+    XSendEvent(display_, clientWindow_, False, 0, &event);
+    event.xclient.message_type = messageAtom_;
+  }
+  XFlush(display_);
+  // While writing, Xlib may have read incoming events into its queue, where
+  // the receiver's wait on the socket cannot see them.
+  if (!Broken() && XEventsQueued(display_, QueuedAfterReading) > 0) Wake();
+  return !Broken();
+}
+
+void X11Transport::Wake() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void X11Transport::WaitForInput(std::chrono::milliseconds limit) {
+  pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+  const int ready = ::poll(fds, 2, static_cast<int>(limit.count()));
+  if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &count, sizeof count);
+  }
+}
+
+bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler& onLine,
+                           std::chrono::milliseconds waitLimit, std::size_t maxLine) {
+  TransportRegistry::InstallHandlers();
+  MessageAssembler assembler(maxLine);
+  while (keepGoing.load()) {
+    XEvent event;
+    bool haveEvent = false;
+    {
+      std::lock_guard lock(displayLock_);
+      if (Broken()) return false;
+      // Events Xlib already holds first: they never show on the socket again.
+      if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        XNextEvent(display_, &event);
+        haveEvent = true;
+      } else {
+        XFlush(display_);
+      }
+      if (Broken()) return false;
+    }
+    if (!haveEvent) {
+      WaitForInput(waitLimit);
+      continue;
+    }
+    if (event.type == ClientMessage) HandleEvent(&event.xclient, assembler, onLine);
+    std::lock_guard lock(displayLock_);
+    if (!Broken()) XFlush(display_);
+  }
+  return true;
+}
+
+void X11Transport::HandleEvent(const void* clientMessage, MessageAssembler& assembler,
+                               const LineHandler& onLine) {
+  const auto& message = *static_cast<const XClientMessageEvent*>(clientMessage);
+  const bool begin = message.message_type == beginAtom_;
+  if (!begin && message.message_type != messageAtom_) {
+    trace_.Trace("Skype_x11", "unknown message type: " + std::to_string(message.message_type));
+    return;
+  }
+  Piece piece;
+  std::memcpy(piece.data(), message.data.b, kPieceSize);
+  if (std::optional<std::string> line = assembler.Feed(begin, piece)) onLine(*line);
+}
+
+}  // namespace skype
