@@ -1,0 +1,186 @@
+// WebClient against a scripted server on loopback: the response bound, the result
+// codes of each way an exchange can fail, the retry, and two threads on one client.
+
+#include "net/web_client.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <thread>
+#include <vector>
+
+#include "net/retry.h"
+#include "net/socket_io.h"
+#include "child_process.h"
+#include "scripted_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using net::Failure;
+using net::WebClient;
+using net_testing::Abort;
+using net_testing::Hang;
+using net_testing::NoteWaiting;
+using net_testing::Pause;
+using net_testing::ReadHead;
+using net_testing::Script;
+using net_testing::ScriptedServer;
+using net_testing::Write;
+
+const std::string kRequest = "GET /lversion.txt HTTP/1.0\r\nHost: www.tessavo.com\r\n\r\n";
+const std::string kReply = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nTessavoVersion:1.00";
+
+// A client that ignores any override in the developer's environment and gives up
+// quickly, so that the silent-peer cases take a fraction of a second.
+struct TestClient : WebClient {
+  explicit TestClient(std::uint16_t port = 0) {
+    SetServiceAddress(std::nullopt);
+    SetTimeouts({1000ms, 300ms});
+    if (port != 0) SetTarget(port, "127.0.0.1");
+  }
+};
+
+TEST(WebClient, StoresTheWholeReplyFollowedByAZeroByte) {
+  ScriptedServer server({{ReadHead(), Write(kReply)}});
+  TestClient client(server.port());
+  std::vector<char> buffer(1000, '#');
+  ASSERT_EQ(client.Request(kRequest.data(), static_cast<int>(kRequest.size()), buffer.data(), 1000),
+            static_cast<int>(kReply.size()));
+  EXPECT_EQ(std::string(buffer.data()), kReply);
+  EXPECT_EQ(server.Connections().at(0).received, kRequest);
+}
+
+TEST(WebClient, NeverStoresMoreThanCapacityMinusOneBytes) {
+  constexpr int kCapacity = 64;
+  const std::size_t kSizes[] = {kCapacity - 2, kCapacity - 1, kCapacity, 2 * 1024 * 1024};
+  for (std::size_t size : kSizes) {
+    SCOPED_TRACE(size);
+    ScriptedServer server({{ReadHead(), Write(std::string(size, 'x'))}});
+    TestClient client(server.port());
+    std::vector<char> buffer(kCapacity + 16, '#');  // guard bytes past the capacity
+    net::Outcome outcome = client.Exchange(kRequest, std::span(buffer.data(), kCapacity));
+    const int expected = static_cast<int>(std::min<std::size_t>(size, kCapacity - 1));
+    EXPECT_EQ(outcome.count, expected);
+    EXPECT_EQ(outcome.truncated, size >= kCapacity - 1);
+    EXPECT_EQ(buffer[expected], '\0');
+    EXPECT_EQ(std::string(buffer.begin() + kCapacity, buffer.end()), std::string(16, '#'));
+  }
+}
+
+TEST(WebClient, EachWayOfFailingGivesItsResultCode) {
+  struct Case {
+    const char* name;
+    Script script;
+    int count;
+    Failure failure;
+  } cases[] = {
+      {"closed at once", {ReadHead()}, 0, Failure::kNothingReceived},
+      {"reset before a byte", {ReadHead(), Abort()}, -1, Failure::kReadFailed},
+      {"reset part-way keeps the bytes", {ReadHead(), Write("HTTP/1.0 2"), Pause(50), Abort()}, 10,
+       Failure::kReadFailed},
+      {"silent peer times out", {ReadHead(), Hang()}, -1, Failure::kReadTimeout},
+      {"silent after a partial head", {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont"), Hang()}, 21,
+       Failure::kReadTimeout},
+      {"head cut, then closed", {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont")}, 21, Failure::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server({c.script});
+    TestClient client(server.port());
+    std::vector<char> buffer(256);
+    net::Outcome outcome = client.Exchange(kRequest, buffer);
+    EXPECT_EQ(outcome.count, c.count);
+    EXPECT_EQ(outcome.failure, c.failure);
+  }
+}
+
+TEST(WebClient, ConnectFailuresGiveMinusOne) {
+  std::vector<char> buffer(64);
+  {
+    TestClient refused(net_testing::FreePort());  // nothing listens there
+    EXPECT_EQ(refused.Exchange(kRequest, buffer).failure, Failure::kConnectFailed);
+    EXPECT_EQ(refused.Request(kRequest, buffer), -1);
+  }
+  {
+    TestClient unresolved;
+    EXPECT_FALSE(unresolved.SetTarget(80, "no-such-host.invalid"));
+    EXPECT_EQ(unresolved.targetHost(), "no-such-host.invalid");
+    net::Outcome outcome = unresolved.Exchange(kRequest, buffer);
+    EXPECT_EQ(outcome.count, -1);
+    EXPECT_EQ(outcome.failure, Failure::kNoAddress);
+  }
+}
+
+TEST(WebClient, ConnectTimesOutWhenTheServerNeverAccepts) {
+  // A listener with a full accept queue drops further connection attempts, so
+  // the handshake never completes.
+  net::UniqueFd listener(::socket(AF_INET, SOCK_STREAM, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener.get(), 0), 0);
+  ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+  std::vector<net::UniqueFd> fillers;
+  net::IoStatus status;
+  for (int i = 0; i < 2; ++i) fillers.push_back(net::ConnectTcp(address, 100ms, status));
+
+  TestClient client(ntohs(address.sin_port));
+  client.SetTimeouts({200ms, 200ms});
+  std::vector<char> buffer(64);
+  net::Outcome outcome = client.Exchange(kRequest, buffer);
+  EXPECT_EQ(outcome.count, -1);
+  EXPECT_EQ(outcome.failure, Failure::kConnectTimeout);
+}
+
+TEST(WebClient, NothingReceivedIsSentOnceMoreAfterThePause) {
+  ScriptedServer server({{ReadHead()}, {ReadHead(), Write(kReply)}});
+  TestClient client(server.port());
+  std::vector<char> buffer(256);
+  EXPECT_EQ(net::RequestWithRetry(client, kRequest, buffer), static_cast<int>(kReply.size()));
+  auto connections = server.Connections();
+  ASSERT_EQ(connections.size(), 2u);
+  EXPECT_EQ(connections[1].received, kRequest);
+  EXPECT_GE(connections[1].accepted - connections[0].accepted, net::kRetryPause);
+
+  // A first result above zero is final; a second zero is final too.
+  int calls = 0;
+  EXPECT_EQ(net::SendWithRetry([&] { return ++calls == 1 ? 7 : 0; }, 0ms), 7);
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_EQ(net::SendWithRetry([&] { return ++calls == 1 ? -1 : 0; }, 0ms), 0);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(WebClient, TwoThreadsOnOneClientTakeTurns) {
+  // While serving a connection the server looks whether a second one is already
+  // waiting: with the client serialising, it never is.
+  Script slow = {ReadHead(), Pause(150), NoteWaiting(), Write(kReply)};
+  ScriptedServer server({slow});
+  TestClient client(server.port());
+  std::vector<char> first(256), second(256);
+  int firstCount = 0, secondCount = 0;
+  std::thread a([&] { firstCount = client.Request(kRequest, first); });
+  std::thread b([&] { secondCount = client.Request(kRequest, second); });
+  a.join();
+  b.join();
+  EXPECT_EQ(firstCount, static_cast<int>(kReply.size()));
+  EXPECT_EQ(secondCount, static_cast<int>(kReply.size()));
+  auto connections = server.Connections();
+  ASSERT_EQ(connections.size(), 2u);
+  EXPECT_FALSE(connections[0].anotherWaiting);
+  EXPECT_FALSE(connections[1].anotherWaiting);
+}
+
+TEST(WebClient, RefusesRequestsWithoutRoomForTheZeroByte) {
+  TestClient client(net_testing::FreePort());
+  char buffer[1] = {'#'};
+  EXPECT_EQ(client.Request(kRequest.data(), static_cast<int>(kRequest.size()), buffer, 0), -1);
+  EXPECT_EQ(buffer[0], '#');
+  EXPECT_EQ(client.Request(nullptr, 5, buffer, 1), -1);
+  EXPECT_EQ(buffer[0], '\0');
+}
+
+}  // namespace
