@@ -1,0 +1,128 @@
+#include "skype/contacts.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/skype/core_fixture.h"
+
+namespace {
+
+using skype::Contact;
+using skype::Group;
+using skype::GroupPickerEntries;
+using skype_test::LinkCore;
+using Commands = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+TEST(Contacts, LabelsForPickers) {
+  EXPECT_EQ(skype::ContactLabel(Contact{L"bob", L"", L"", false, L""}), L"bob");
+  EXPECT_EQ(skype::ContactLabel(Contact{L"bob", L"Bob Smith", L"", true, L""}), L"Bob Smith");
+
+  const std::vector<std::wstring> twelve(12, L"x");
+  const std::vector<Group> groups = {
+      {5, L"Family", L"CUSTOM_GROUP", {}},           // named, no members: still listed, ( 0 )
+      {1, L"", L"ALL_FRIENDS", twelve},              // unnamed friends group
+      {2, L"", L"ONLINE_FRIENDS", {L"a", L"b"}},
+      {3, L"", L"RECENTLY_CONTACTED_USERS", {L"a"}},  // unnamed other type: the type itself
+      {4, L"", L"ALL_USERS", {}},                    // neither name nor members: left out
+      {6, L"Work", L"ALL_FRIENDS", {L"a"}},          // a name wins over the type
+  };
+  const auto entries = GroupPickerEntries(groups);
+  ASSERT_EQ(entries.size(), 5u);
+  const std::pair<std::wstring, int> expected[] = {
+      {L"Family ( 0 )", 0},
+      {L"All my friends ( 12 )", 1},
+      {L"Online friends ( 2 )", 2},
+      {L"RECENTLY_CONTACTED_USERS ( 1 )", 3},
+      {L"Work ( 1 )", 5},
+  };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].label, expected[i].first);
+    EXPECT_EQ(entries[i].groupIndex, expected[i].second);
+  }
+}
+
+TEST(Contacts, OpenChatWithSendsThePendingTextWhenTheDialogOpens) {
+  LinkCore core;
+  core.state.SetCurrentUserHandle(L"me");
+  core.Feed({L"USERS bob, carol", L"USER carol FULLNAME Carol King"});
+  EXPECT_EQ(core.contacts.FindContact(L"carol"), 1);
+  EXPECT_EQ(core.contacts.FindContact(L"Carol King"), -1);
+
+  EXPECT_FALSE(core.contacts.OpenChatWith(L"nobody", L"hi"));
+  EXPECT_TRUE(core.sink.Take().empty());
+
+  // Found by full name; the handle goes into the command.
+  EXPECT_TRUE(core.contacts.OpenChatWith(L"Carol King", L"first"));
+  // A second call before the dialog opens replaces the text.
+  EXPECT_TRUE(core.contacts.OpenChatWith(L"carol", L"Hi Carol\r\nsecond line"));
+  EXPECT_EQ(core.sink.Take(), (Commands{"CHAT CREATE carol", "CHAT CREATE carol"}));
+
+  EXPECT_EQ(core.Feed(L"CHAT #me/$carol;abc STATUS DIALOG"),
+            (Commands{"OPEN CHAT #me/$carol;abc", "CHATMESSAGE #me/$carol;abc Hi Carol\r\nsecond line"}));
+  EXPECT_EQ(core.chat.OwnTexts().Entries().back(), L"Hi Carol\r\nsecond line");
+  EXPECT_EQ(core.contacts.Contacts()[1].pendingText, L"");
+  // Nothing is left to send when the client reports the chat again.
+  EXPECT_TRUE(core.Feed(L"CHAT #me/$carol;abc STATUS DIALOG").empty());
+
+  // A mass message sends without bringing every chat to the front.
+  core.state.SetMassMessageRunning(true);
+  core.contacts.OpenChatWith(L"bob", L"news");
+  core.sink.Take();
+  // The contact may also be the chat's creator.
+  EXPECT_EQ(core.Feed(L"CHAT #bob/$me;x STATUS DIALOG"), (Commands{"CHATMESSAGE #bob/$me;x news"}));
+}
+
+TEST(Contacts, RefreshWaitsForTheFriendsAndTheirDetails) {
+  LinkCore core;
+  core.Feed({L"USERS old"});
+  core.contacts.BeginRefresh();
+  EXPECT_TRUE(core.contacts.Contacts().empty());
+  EXPECT_TRUE(core.contacts.SearchPending());
+  EXPECT_FALSE(core.contacts.WaitForSearch(1ms));
+
+  std::thread client([&] {
+    core.dispatcher.Dispatch(L"USERS bob, carol");
+    core.dispatcher.Dispatch(L"USER bob FULLNAME Bob");
+    core.dispatcher.Dispatch(L"USER carol LANGUAGE fr French");
+  });
+  EXPECT_TRUE(core.contacts.WaitForSearch(10s));
+  EXPECT_TRUE(core.contacts.WaitForDetails(10s));
+  client.join();
+  EXPECT_EQ(core.contacts.Contacts().size(), 2u);
+}
+
+// Readers on other threads get consistent copies while the receive thread
+// writes; run under ThreadSanitizer this shows any unguarded access.
+TEST(Contacts, ReadersAndTheReceiveThreadShareTheTables) {
+  LinkCore core;
+  std::atomic<bool> done{false};
+  std::thread receiver([&] {
+    for (int round = 0; round < 200; ++round) {
+      const std::wstring n = std::to_wstring(round);
+      core.dispatcher.Dispatch(L"USERS a" + n + L", b" + n);
+      core.dispatcher.Dispatch(L"USER a" + n + L" FULLNAME Name " + n);
+      core.dispatcher.Dispatch(L"GROUPS " + n);
+      core.dispatcher.Dispatch(L"GROUP " + n + L" USERS a" + n);
+      core.dispatcher.Dispatch(L"CHAT #me/$a" + n + L";1 STATUS DIALOG");
+      core.dispatcher.Dispatch(L"CHATMESSAGE " + n + L" STATUS RECEIVED");
+    }
+    done = true;
+  });
+  std::thread window([&] {
+    while (!done) {
+      for (const Group& group : core.contacts.Groups()) GroupPickerEntries({group});
+      for (const Contact& contact : core.contacts.Contacts()) skype::ContactLabel(contact);
+      core.contacts.OpenChatWith(L"a1", L"hello");
+      core.chat.AddOwnText(L"text");
+      core.chat.FindMessage(3);
+    }
+  });
+  receiver.join();
+  window.join();
+  EXPECT_EQ(core.contacts.Contacts().size(), 400u);
+}
+
+}  // namespace
