@@ -39,8 +39,9 @@ ScriptedServer::~ScriptedServer() {
   thread_.join();
 }
 
-std::vector<ScriptedServer::Connection> ScriptedServer::Connections() const {
-  std::lock_guard lock(mutex_);
+std::vector<ScriptedServer::Connection> ScriptedServer::Connections(std::size_t expected) const {
+  std::unique_lock lock(mutex_);
+  finished_.wait_for(lock, std::chrono::seconds(5), [&] { return connections_.size() >= expected; });
   return connections_;
 }
 
@@ -68,6 +69,7 @@ void ScriptedServer::Serve() {
     }
     std::lock_guard lock(mutex_);
     connections_.push_back(std::move(record));
+    finished_.notify_all();
   }
 }
 

@@ -4,6 +4,7 @@
 // the bytes each connection received.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -58,7 +59,9 @@ class ScriptedServer {
     std::chrono::steady_clock::time_point accepted;
     bool anotherWaiting = false;  // from kNoteWaiting
   };
-  std::vector<Connection> Connections() const;
+  // The connections finished so far, after waiting (up to 5 s) until there are
+  // at least `expected` of them.
+  std::vector<Connection> Connections(std::size_t expected = 1) const;
 
  private:
   void Serve();
@@ -70,6 +73,7 @@ class ScriptedServer {
   std::uint16_t port_ = 0;
   std::vector<Script> scripts_;
   mutable std::mutex mutex_;  // guards connections_
+  mutable std::condition_variable finished_;  // signalled when a connection is recorded
   std::vector<Connection> connections_;
   std::thread thread_;
 };

@@ -140,7 +140,7 @@ TEST(WebClient, NothingReceivedIsSentOnceMoreAfterThePause) {
   TestClient client(server.port());
   std::vector<char> buffer(256);
   EXPECT_EQ(net::RequestWithRetry(client, kRequest, buffer), static_cast<int>(kReply.size()));
-  auto connections = server.Connections();
+  auto connections = server.Connections(2);
   ASSERT_EQ(connections.size(), 2u);
   EXPECT_EQ(connections[1].received, kRequest);
   EXPECT_GE(connections[1].accepted - connections[0].accepted, net::kRetryPause);
@@ -168,7 +168,7 @@ TEST(WebClient, TwoThreadsOnOneClientTakeTurns) {
   b.join();
   EXPECT_EQ(firstCount, static_cast<int>(kReply.size()));
   EXPECT_EQ(secondCount, static_cast<int>(kReply.size()));
-  auto connections = server.Connections();
+  auto connections = server.Connections(2);
   ASSERT_EQ(connections.size(), 2u);
   EXPECT_FALSE(connections[0].anotherWaiting);
   EXPECT_FALSE(connections[1].anotherWaiting);
