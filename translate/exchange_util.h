@@ -1,0 +1,30 @@
+#pragma once
+// Small pieces shared by the service exchanges (internal to this folder).
+
+#include <string>
+#include <string_view>
+
+#include "translate/request_context.h"
+
+namespace translate::detail {
+
+inline constexpr std::string_view kAcceptCharsetLine = "Accept-Charset: utf-8;q=0.7,*;q=0.7\r\n";
+
+// The absolute URL of `path` on the service.
+inline std::string Url(const RequestContext& context, std::string_view path) {
+  std::string url = "http://";
+  url.append(context.host).append(path);
+  return url;
+}
+
+// The text after the first `start` marker up to the first `end` after it (to
+// the end of the text when `end` is missing). Empty when the marker is absent
+// or at position 0: a real reply begins with its status line.
+inline std::wstring CutAfter(std::wstring_view text, std::wstring_view start, std::wstring_view end) {
+  const std::size_t p = text.find(start);
+  if (p == std::wstring_view::npos || p == 0) return {};
+  const std::wstring_view rest = text.substr(p + start.size());
+  return std::wstring(rest.substr(0, rest.find(end)));
+}
+
+}  // namespace translate::detail

@@ -1,0 +1,49 @@
+#include "net/text_codec.h"
+#include "translate/exchange_util.h"
+#include "translate/service_exchanges.h"
+#include "translate/text_cleanup.h"
+
+namespace translate {
+
+std::string BuildPromtRequest(std::string_view query, std::string_view source, std::string_view target,
+                              const RequestContext& context) {
+  std::string request =
+      "GET " + detail::Url(context, "/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru&text=");
+  request.append(query).append("&direction=").append(source).append(target);
+  request.append("&v=1.0 HTTP/1.0\r\nHost: ").append(context.host).append("\r\n");
+  request.append(detail::kAcceptCharsetLine);
+  request.append(context.proxyAuthorizationLine);
+  request.append(context.userAgentLine);
+  request.append("\r\n");
+  return request;
+}
+
+std::wstring CutPromtReply(std::string_view reply, std::wstring_view message) {
+  const std::wstring text = net::FromUtf8(reply);
+  std::wstring result = detail::CutAfter(text, L"<result>", L"</result>");
+  TrimTrailingBlanks(result);
+  ReplaceAll(result, L"\\u0026lt;", L"<");
+  ReplaceAll(result, L"\\u0026gt;", L">");
+  ReplaceAll(result, L"\\u0026quot;", L"\"");
+  ReplaceAll(result, L"\\u0026", L"&");
+  ReplaceAll(result, L"\\u003d", L"=");
+  ReplaceAll(result, L"&amp;", L"&");
+  ReplaceAll(result, L"&lt;", L"<");
+  ReplaceAll(result, L"&gt;", L">");
+  ReplaceAll(result, L"&quot;", L"\"");
+  ReplaceAll(result, L"<br/>", L"\r\n");
+  DecodeNumericReferences(result);
+
+  // A single word can come back as a dictionary page; its first plain
+  // rendering is the translation.
+  if (result.find(L"<style>") != std::wstring::npos) {
+    constexpr std::wstring_view kSpan = L"<span class=\"ref_result\">";
+    const std::size_t p = result.find(kSpan);
+    if (p == std::wstring::npos || p == 0) return std::wstring(message);
+    const std::size_t from = p + kSpan.size();
+    result = result.substr(from, result.find(L'<', from) - from);
+  }
+  return result;
+}
+
+}  // namespace translate

@@ -1,0 +1,12 @@
+#include "translate/request_context.h"
+
+#include "net/encoding.h"
+#include "net/text_codec.h"
+
+namespace translate {
+
+std::string QueryText(std::wstring_view message) { return net::UrlEncode(net::ToUtf8(message)); }
+
+std::string RequestCode(std::wstring_view code) { return net::ToUtf8(code); }
+
+}  // namespace translate

@@ -1,0 +1,38 @@
+#include "translate/target_rules.h"
+
+#include "settings/contact_lists.h"
+
+namespace translate {
+
+std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings, std::wstring_view contactCode,
+                                                 std::wstring_view partnerLanguage, std::wstring_view currentFlag) {
+  const ServiceInfo* info = FindService(settings.Translator);
+  if (info == nullptr) return std::nullopt;
+  OutgoingCodes codes{info->service, settings.*info->sourceKey, {}, std::wstring(currentFlag)};
+  if (info->service == Service::kSysTran) return codes;
+
+  if (contactCode == settings::kDisabledLanguage) return std::nullopt;
+  const std::wstring& stored = settings.*info->targetKey;
+  if (stored == kAutoCode) {
+    codes.target = MapTargetCode(info->service, contactCode.empty() ? partnerLanguage : contactCode);
+  } else if (contactCode.empty()) {
+    codes.target = stored;  // chosen in the window: already the service's own code
+  } else {
+    codes.target = MapTargetCode(info->service, contactCode);
+  }
+  if (codes.source == codes.target) return std::nullopt;
+
+  if (currentFlag == kAutoCode || !contactCode.empty()) codes.flagCode = FlagCode(info->service, codes.target);
+  return codes;
+}
+
+std::wstring GoogleQuerySource(std::wstring_view source) {
+  return source == kAutoCode ? std::wstring(L"auto") : std::wstring(source);
+}
+
+std::wstring IncomingTarget(std::wstring_view storedLanguage, std::wstring_view systemLanguage) {
+  if (storedLanguage == kAutoCode) return MapTargetCode(Service::kGoogle, systemLanguage);
+  return std::wstring(storedLanguage);
+}
+
+}  // namespace translate

@@ -1,0 +1,43 @@
+#pragma once
+// Which language codes and which flag an outgoing message gets.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/settings.h"
+#include "translate/language_tables.h"
+
+namespace translate {
+
+struct OutgoingCodes {
+  Service service;
+  std::wstring source;    // as stored in the service's source key (SysTran: the pair)
+  std::wstring target;    // the service's own code; empty for SysTran
+  std::wstring flagCode;  // empty: no flag part
+};
+
+// Decides the codes for one outgoing message, or nothing when it must not be
+// translated: an unknown service, the per-contact code "00" (all services but
+// SysTran, which has no per-contact choice), or a source equal to the target.
+//
+// `contactCode` is the contact's code in the per-contact list (empty when
+// none); `partnerLanguage` the partner's profile language ("en" when the
+// partner is not among the contacts); `currentFlag` the flag of the target
+// chosen in the window.
+//
+// Target: a stored target of "AUTO" follows the contact's code, else the
+// partner's language, through the service's map. Otherwise a contact code,
+// mapped, overrides the stored target, which is used as stored. The flag is
+// recomputed from the target when the choice was automatic or per contact.
+std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings, std::wstring_view contactCode,
+                                                 std::wstring_view partnerLanguage, std::wstring_view currentFlag);
+
+// The source code as it goes into Google's query: "AUTO" asks it to detect.
+std::wstring GoogleQuerySource(std::wstring_view source);
+
+// The target of an incoming translation: the stored language, or for "AUTO"
+// the desktop's language through Google's map.
+std::wstring IncomingTarget(std::wstring_view storedLanguage, std::wstring_view systemLanguage);
+
+}  // namespace translate
