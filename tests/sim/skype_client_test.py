@@ -1,0 +1,354 @@
+"""Self-test of the stand-in Skype client: starts it on the X display in
+$DISPLAY and talks to it as an attached program would, through a small X peer
+of its own written straight from the wire format."""
+
+import json
+import os
+import re
+import select
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from Xlib import X, Xatom, display as xdisplay
+from Xlib.protocol import event as xevent
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(HERE, "..", ".."))
+CLIENT = os.path.join(SOURCE, "sim", "skype", "skype_client.py")
+
+SCENARIO = {
+    "me": {"handle": "demo.user", "fullname": "Demo User", "language": "en", "language_name": "English"},
+    "friends": [
+        {"handle": "alice", "fullname": "Alice Moreno", "language": "es", "language_name": "Spanish"},
+        {"handle": "bruno", "fullname": "Bruno Azevedo", "language": "pt-BR",
+         "language_name": "Portuguese (Brazil)"},
+        {"handle": "erik", "fullname": "", "language": "", "language_name": ""},
+    ],
+    "groups": [
+        {"id": 41, "type": "ALL_FRIENDS", "displayname": ""},
+        {"id": 42, "type": "CUSTOM_GROUP", "displayname": "Travel buddies", "users": ["alice", "bruno"]},
+    ],
+    "sent_delay_ms": 20,
+}
+
+
+class Peer:
+    """An attached program: its own window, 20-byte events both ways."""
+
+    def __init__(self):
+        self.dpy = xdisplay.Display()
+        root = self.dpy.screen().root
+        self.win = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.begin = self.dpy.intern_atom("SKYPECONTROLAPI_MESSAGE_BEGIN")
+        self.more = self.dpy.intern_atom("SKYPECONTROLAPI_MESSAGE")
+        prop = root.get_full_property(self.dpy.intern_atom("_SKYPE_INSTANCE"), Xatom.WINDOW)
+        assert prop is not None and prop.format == 32, "no _SKYPE_INSTANCE on the root window"
+        self.target = prop.value[0]
+        self.events = []      # (is_begin, 20 payload bytes) as received
+        self.lines = []       # complete lines, decoded
+        self.cursor = 0
+        self.collected = b""
+
+    def close(self):
+        self.dpy.close()
+
+    def send_event(self, payload, begin, atom=None):
+        atom = atom or (self.begin if begin else self.more)
+        ev = xevent.ClientMessage(window=self.win.id, client_type=atom,
+                                  data=(8, payload.ljust(20, b"\0")))
+        self.dpy.send_event(self.target, ev, event_mask=0)
+
+    def send(self, line):
+        data = (line.encode() if isinstance(line, str) else line) + b"\0"
+        for offset in range(0, len(data), 20):
+            self.send_event(data[offset:offset + 20], offset == 0)
+            if offset % 5120 == 5100:   # small output buffers keep python-xlib fast
+                self.dpy.flush()
+        self.dpy.flush()
+
+    def pump(self, seconds):
+        deadline = time.monotonic() + seconds
+        while True:
+            while self.dpy.pending_events():
+                ev = self.dpy.next_event()
+                if ev.type != X.ClientMessage:
+                    continue
+                payload = ev.data[1]
+                self.events.append((ev.client_type == self.begin, payload))
+                piece = payload.split(b"\0", 1)[0]
+                self.collected = piece if ev.client_type == self.begin else self.collected + piece
+                if len(piece) < 20:
+                    self.lines.append(self.collected.decode("utf-8"))
+                    return
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return
+            select.select([self.dpy], [], [], left)
+
+    def wait(self, pattern, timeout=5.0):
+        """The next line (after earlier matches) matching the regex; its match."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for i in range(self.cursor, len(self.lines)):
+                m = re.fullmatch(pattern, self.lines[i], re.S)
+                if m:
+                    self.cursor = i + 1
+                    return m
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"no line matching {pattern!r}; got {self.lines[self.cursor:]}")
+            self.pump(left)
+
+    def ask(self, command, pattern, timeout=5.0):
+        self.send(command)
+        return self.wait(pattern, timeout)
+
+    def quiet_for(self, seconds):
+        """The lines that arrive within `seconds` (none expected, usually)."""
+        start = len(self.lines)
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.pump(end - time.monotonic())
+        return self.lines[start:]
+
+
+class StandInTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        scenario = os.path.join(self.tmp.name, "scenario.json")
+        with open(scenario, "w") as f:
+            json.dump(SCENARIO, f)
+        self.transcript = os.path.join(self.tmp.name, "transcript.jsonl")
+        self.sock_path = os.path.join(self.tmp.name, "control.sock")
+        self.proc = subprocess.Popen(
+            [sys.executable, CLIENT, "--scenario", scenario, "--transcript", self.transcript,
+             "--control", self.sock_path],
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        ready = self.proc.stdout.readline()
+        self.assertRegex(ready, r"^READY \d+\n$", self.proc.stderr.read() if not ready else "")
+        self.window = int(ready.split()[1])
+        self.control = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.control.connect(self.sock_path)
+        self.control_file = self.control.makefile("rb")
+        self.peer = Peer()
+
+    def tearDown(self):
+        self.peer.close()
+        if self.proc.poll() is None:
+            self.cmd("quit")
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.control_file.close()
+        self.control.close()
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+        self.tmp.cleanup()
+
+    def cmd(self, text):
+        self.control.sendall(text.encode() + b"\n")
+        return self.control_file.readline().decode().rstrip("\n")
+
+    def instance_property(self):
+        root = self.peer.dpy.screen().root
+        prop = root.get_full_property(self.peer.dpy.intern_atom("_SKYPE_INSTANCE"), Xatom.WINDOW)
+        return None if prop is None else prop.value[0]
+
+    def transcript_entries(self):
+        with open(self.transcript, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+
+    def attach(self):
+        self.peer.ask("NAME Tessavo", "OK")
+        self.peer.ask("PROTOCOL 8", "PROTOCOL 8")
+        self.peer.wait("USERSTATUS ONLINE")
+
+    # -- framing ----------------------------------------------------------------
+
+    def test_outgoing_framing_cuts_every_20_bytes_and_ends_with_nul(self):
+        self.attach()
+        for length, events in ((19, 1), (20, 2), (40, 3), (45, 3)):
+            with self.subTest(length=length):
+                first = len(self.peer.events)
+                self.assertEqual(self.cmd("raw " + "x" * length), "ok")
+                self.peer.wait("x" * length)
+                got = self.peer.events[first:]
+                self.assertEqual([begin for begin, _ in got], [True] + [False] * (events - 1))
+                self.assertEqual(got[-1][1][length % 20], 0)
+        # A two-byte character split over two events.
+        self.assertEqual(self.cmd("raw " + "x" * 19 + "é!"), "ok")
+        self.peer.wait("x" * 19 + "é!")
+
+    def test_incoming_framing_edge_cases(self):
+        self.attach()
+        # GET USER <name> FULLNAME is 18 bytes plus the name: lines of 19, 20
+        # (the NUL alone in a second event), 40 and 45 bytes.
+        for total in (19, 20, 40, 45):
+            with self.subTest(total=total):
+                name = "u" * (total - 18)
+                self.peer.ask(f"GET USER {name} FULLNAME", f"USER {name} FULLNAME ")
+        # A character whose two bytes straddle two events arrives intact.
+        chat = self.peer.ask("CHAT CREATE alice", r"CHAT (\S+) STATUS DIALOG").group(1)
+        head = f"CHATMESSAGE {chat} "
+        body = "q" * ((19 - len(head)) % 20) + "ü and more"
+        self.peer.send(head + body)
+        mid = self.peer.wait(r"CHATMESSAGE (\d+) STATUS SENDING").group(1)
+        self.assertEqual(self.cmd(f"body {mid}"), f"ok {body}")
+        # A continuation event with nothing collected starts a line.
+        self.peer.send_event(b"PING\0", begin=False)
+        self.peer.dpy.flush()
+        self.peer.wait("PONG")
+        # A begin event throws away a half-received line.
+        self.peer.send_event(b"GET CURRENTUSERHAND", begin=True)
+        self.peer.send_event(b"x" * 20, begin=True)
+        self.peer.send("PING")
+        self.peer.wait("PONG")
+        self.assertFalse(any(line.startswith("CURRENTUSERHANDLE") for line in self.peer.lines))
+
+    def test_bad_input_is_survived(self):
+        self.attach()
+        # An event of a foreign type, a line of invalid UTF-8, a line past 1 MiB.
+        self.peer.send_event(b"PING\0", begin=True, atom=self.peer.dpy.intern_atom("OTHER"))
+        self.peer.send(b"GET USER \xff\xfe FULLNAME")
+        self.peer.wait("USER \ufffd\ufffd FULLNAME ")
+        self.peer.send(b"PING " + b"p" * (1 << 20))
+        self.peer.send("PING")
+        self.peer.wait("PONG", timeout=60)
+        self.assertEqual(self.peer.quiet_for(0.2), [])
+        recv = [e for e in self.transcript_entries() if e["dir"] == "recv"]
+        self.assertEqual(recv[-2]["hex"], b"GET USER \xff\xfe FULLNAME".hex())
+        self.assertEqual(recv[-1]["line"], "PING")   # the long line was dropped
+        # A client window that vanished: sending to it is an X error, not a crash.
+        self.peer.win.destroy()
+        self.peer.dpy.flush()
+        self.assertRegex(self.cmd("deliver alice are you there?"), r"^ok \d+$")
+        # A control client that hangs up before reading its answer.
+        hasty = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        hasty.connect(self.sock_path)
+        hasty.sendall(b"messages\n" * 200)
+        hasty.close()
+        self.assertEqual(self.cmd("attached"), "ok 1")
+        self.assertIsNone(self.proc.poll())
+
+    # -- answers ----------------------------------------------------------------
+
+    def test_handshake_contacts_and_groups(self):
+        cases = [
+            ("NAME Tessavo", "OK"),
+            ("PROTOCOL 8", "PROTOCOL 8"),
+            ("GET CURRENTUSERHANDLE", "CURRENTUSERHANDLE demo.user"),
+            ("GET UI_LANGUAGE", "UI_LANGUAGE en"),
+            ("SEARCH FRIENDS", "USERS alice, bruno, erik"),
+            ("GET USER alice FULLNAME", "USER alice FULLNAME Alice Moreno"),
+            ("GET USER bruno LANGUAGE", r"USER bruno LANGUAGE pt-BR Portuguese \(Brazil\)"),
+            # A friend without a full name or profile language: empty values.
+            ("GET USER erik FULLNAME", "USER erik FULLNAME "),
+            ("GET USER erik LANGUAGE", "USER erik LANGUAGE "),
+            ("SEARCH GROUPS ALL", "GROUPS 41, 42"),
+            ("GET GROUP 41 TYPE", "GROUP 41 TYPE ALL_FRIENDS"),
+            ("GET GROUP 41 DISPLAYNAME", "GROUP 41 DISPLAYNAME "),
+            ("GET GROUP 41 USERS", "GROUP 41 USERS alice, bruno, erik"),
+            ("GET GROUP 42 DISPLAYNAME", "GROUP 42 DISPLAYNAME Travel buddies"),
+            ("GET GROUP 42 USERS", "GROUP 42 USERS alice, bruno"),
+            ("PING", "PONG"),
+            ("FROB THE KNOB", r"ERROR \d+ .+"),
+            ("GET CHATMESSAGE 999999999999999999999 BODY", r"ERROR \d+ .+"),
+            ("#7 GET CURRENTUSERHANDLE", "#7 CURRENTUSERHANDLE demo.user"),
+        ]
+        self.assertEqual(self.cmd("attached"), "ok 0")
+        for command, reply in cases:
+            with self.subTest(command=command):
+                self.peer.ask(command, reply)
+        self.assertEqual(self.cmd("attached"), "ok 1")
+        self.assertEqual(self.cmd("ping off"), "ok")
+        self.peer.send("PING")
+        self.assertNotIn("PONG", self.peer.quiet_for(0.3))
+
+    def test_incoming_message_and_senders_edit(self):
+        self.attach()
+        reply = self.cmd("deliver --age 120 alice Hola, ¿qué tal?")
+        mid = reply.split()[1]
+        self.peer.wait(f"CHATMESSAGE {mid} STATUS RECEIVED")
+        chat = self.peer.wait(r"CHAT (#alice/\$demo\.user;\w+) ACTIVITY_TIMESTAMP \d+").group(1)
+        stamp = self.peer.ask(f"GET CHATMESSAGE {mid} TIMESTAMP", rf"CHATMESSAGE {mid} TIMESTAMP (\d+)")
+        self.assertAlmostEqual(int(stamp.group(1)), time.time() - 120, delta=5)
+        self.peer.ask(f"GET CHATMESSAGE {mid} CHATNAME", f"CHATMESSAGE {mid} CHATNAME {re.escape(chat)}")
+        self.peer.ask(f"GET CHATMESSAGE {mid} FROM_HANDLE", f"CHATMESSAGE {mid} FROM_HANDLE alice")
+        self.peer.ask(f"GET CHATMESSAGE {mid} BODY", f"CHATMESSAGE {mid} BODY Hola, ¿qué tal\\?")
+        self.peer.ask(f"GET CHAT {chat} CHATMESSAGES", rf"CHAT {re.escape(chat)} CHATMESSAGES {mid}")
+        # Somebody else's message cannot be rewritten by the program.
+        self.peer.ask(f"SET CHATMESSAGE {mid} BODY hijack", r"ERROR \d+ .+")
+        # The sender rewrites it, showing the placeholder body for a while.
+        self.assertEqual(self.cmd(f"edit --placeholder 300 {mid} Hola otra vez"), "ok")
+        self.peer.wait(f"CHATMESSAGE {mid} EDITED_TIMESTAMP \\d+")
+        self.peer.ask(f"GET CHATMESSAGE {mid} BODY", f"CHATMESSAGE {mid} BODY Crypting message\\.\\.\\.")
+        self.peer.wait(f"CHATMESSAGE {mid} EDITED_TIMESTAMP \\d+")
+        self.peer.ask(f"GET CHATMESSAGE {mid} BODY", f"CHATMESSAGE {mid} BODY Hola otra vez")
+
+    def test_own_messages_program_edits_and_posts(self):
+        self.attach()
+        mid = self.cmd("type alice Hello there").split()[1]
+        self.peer.wait(f"CHATMESSAGE {mid} STATUS SENDING")
+        self.peer.wait(f"CHATMESSAGE {mid} STATUS SENT")
+        self.peer.ask(f"GET CHATMESSAGE {mid} FROM_HANDLE", f"CHATMESSAGE {mid} FROM_HANDLE demo.user")
+        # The program writes its translation over the message: the answer
+        # repeats the body and the edit is reported so the body is read again.
+        self.peer.ask(f"SET CHATMESSAGE {mid} BODY Hola ahí", f"CHATMESSAGE {mid} BODY Hola ahí")
+        self.peer.wait(f"CHATMESSAGE {mid} EDITED_TIMESTAMP \\d+")
+        self.peer.ask(f"GET CHATMESSAGE {mid} BODY", f"CHATMESSAGE {mid} BODY Hola ahí")
+        self.assertEqual(self.cmd(f"body {mid}"), "ok Hola ahí")
+        # A chat opened by the program, and a message posted into it.
+        chat = self.peer.ask("CHAT CREATE bruno", r"CHAT (#demo\.user/\$bruno;\w+) STATUS DIALOG").group(1)
+        self.peer.ask(f"OPEN CHAT {chat}", f"OPEN CHAT {re.escape(chat)}")
+        posted = self.peer.ask(f"CHATMESSAGE {chat} Olá\r\nBruno", r"CHATMESSAGE (\d+) STATUS SENDING").group(1)
+        self.peer.wait(f"CHATMESSAGE {posted} STATUS SENT")
+        self.peer.ask(f"GET CHATMESSAGE {posted} BODY", f"CHATMESSAGE {posted} BODY Olá\r\nBruno")
+        self.assertEqual(self.cmd(f"body {posted}"), "ok Olá\\r\\nBruno")
+        # Creating the chat again gives the same dialog.
+        self.peer.ask("CHAT CREATE bruno", f"CHAT {re.escape(chat)} STATUS DIALOG")
+        messages = json.loads(self.cmd("messages")[3:])
+        self.assertEqual([(m["id"], m["from"], m["status"]) for m in messages],
+                         [(int(mid), "demo.user", "SENT"), (int(posted), "demo.user", "SENT")])
+
+    def test_leave_and_return(self):
+        self.attach()
+        self.assertEqual(self.instance_property(), self.window)
+        self.assertEqual(self.cmd("leave"), "ok")
+        self.assertIsNone(self.instance_property())
+        self.assertEqual(self.cmd("attached"), "ok 0")
+        self.assertEqual(self.cmd("raw PONG"), "error no program attached")
+        reply = self.cmd("return")
+        self.assertRegex(reply, r"^ok \d+$")
+        new_window = int(reply.split()[1])
+        self.assertNotEqual(new_window, self.window)
+        self.assertEqual(self.instance_property(), new_window)
+        self.peer.close()
+        self.peer = Peer()
+        self.attach()
+        self.peer.ask("PING", "PONG")
+        self.assertEqual(self.cmd("attached"), "ok 1")
+        # Quitting withdraws the announcement.
+        self.assertEqual(self.cmd("quit"), "ok")
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        self.assertIsNone(self.instance_property())
+        sent = [e["line"] for e in self.transcript_entries() if e["dir"] == "sent"]
+        self.assertEqual(sent.count("PONG"), 1)
+
+
+class _CountingResult(unittest.TextTestResult):
+    pass
+
+
+if __name__ == "__main__":
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(StandInTest)
+    result = unittest.TextTestRunner(verbosity=2, resultclass=_CountingResult).run(suite)
+    failed = len(result.failures) + len(result.errors)
+    passed = result.testsRun - failed - len(result.skipped)
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(0 if result.wasSuccessful() else 1)
