@@ -5,7 +5,9 @@ of its own written straight from the wire format."""
 import json
 import os
 import re
+import random
 import select
+import signal
 import socket
 import subprocess
 import sys
@@ -116,7 +118,11 @@ class Peer:
         return self.lines[start:]
 
 
-class StandInTest(unittest.TestCase):
+class StandInFixture(unittest.TestCase):
+    """Starts a stand-in with a control socket and a transcript, and a peer."""
+
+    EXTRA_ARGS = []
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         scenario = os.path.join(self.tmp.name, "scenario.json")
@@ -124,12 +130,13 @@ class StandInTest(unittest.TestCase):
             json.dump(SCENARIO, f)
         self.transcript = os.path.join(self.tmp.name, "transcript.jsonl")
         self.sock_path = os.path.join(self.tmp.name, "control.sock")
+        self.stderr = open(os.path.join(self.tmp.name, "stderr.txt"), "w+")
         self.proc = subprocess.Popen(
             [sys.executable, CLIENT, "--scenario", scenario, "--transcript", self.transcript,
-             "--control", self.sock_path],
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+             "--control", self.sock_path] + self.EXTRA_ARGS,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr, text=True)
         ready = self.proc.stdout.readline()
-        self.assertRegex(ready, r"^READY \d+\n$", self.proc.stderr.read() if not ready else "")
+        self.assertRegex(ready, r"^READY \d+\n$", "the stand-in did not start")
         self.window = int(ready.split()[1])
         self.control = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.control.connect(self.sock_path)
@@ -147,8 +154,9 @@ class StandInTest(unittest.TestCase):
                 self.proc.wait()
         self.control_file.close()
         self.control.close()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+        for stream in (self.proc.stdin, self.proc.stdout, self.stderr):
+            if not stream.closed:
+                stream.close()
         self.tmp.cleanup()
 
     def cmd(self, text):
@@ -169,6 +177,8 @@ class StandInTest(unittest.TestCase):
         self.peer.ask("PROTOCOL 8", "PROTOCOL 8")
         self.peer.wait("USERSTATUS ONLINE")
 
+
+class StandInTest(StandInFixture):
     # -- framing ----------------------------------------------------------------
 
     def test_outgoing_framing_cuts_every_20_bytes_and_ends_with_nul(self):
@@ -333,21 +343,83 @@ class StandInTest(unittest.TestCase):
         self.attach()
         self.peer.ask("PING", "PONG")
         self.assertEqual(self.cmd("attached"), "ok 1")
-        # Quitting withdraws the announcement.
-        self.assertEqual(self.cmd("quit"), "ok")
+        # Ending on SIGTERM withdraws the announcement.
+        self.proc.send_signal(signal.SIGTERM)
         self.assertEqual(self.proc.wait(timeout=10), 0)
         self.assertIsNone(self.instance_property())
         sent = [e["line"] for e in self.transcript_entries() if e["dir"] == "sent"]
         self.assertEqual(sent.count("PONG"), 1)
 
 
-class _CountingResult(unittest.TextTestResult):
-    pass
+class InteractiveTest(StandInFixture):
+    EXTRA_ARGS = ["--interactive"]
+
+    def say(self, text):
+        self.proc.stdin.write(text + "\n")
+        self.proc.stdin.flush()
+
+    def test_terminal_chat_shows_what_the_program_does(self):
+        self.attach()
+        self.say("alice> Hola")
+        self.peer.wait(r"CHATMESSAGE \d+ STATUS RECEIVED")
+        self.say("me> Good morning")
+        own = self.peer.wait(r"CHATMESSAGE (\d+) STATUS SENDING").group(1)
+        self.peer.ask(f"SET CHATMESSAGE {own} BODY Buenos días", f"CHATMESSAGE {own} BODY .*")
+        chat = self.peer.ask("CHAT CREATE bruno", r"CHAT (\S+) STATUS DIALOG").group(1)
+        self.peer.ask(f"CHATMESSAGE {chat} Oi", r"CHATMESSAGE \d+ STATUS SENDING")
+        self.say("me@bruno> Tudo bem?")
+        self.peer.wait(r"CHATMESSAGE \d+ STATUS SENDING")
+        self.proc.stdin.close()         # end of input ends the stand-in
+        self.assertEqual(self.proc.wait(timeout=10), 0)
+        out = self.proc.stdout.read()
+        for shown in ("[alice] alice: Hola", "[alice] me: Good morning",
+                      "[alice] me (edited by Tessavo): Buenos días",
+                      "[bruno] me (sent by Tessavo): Oi", "[bruno] me: Tudo bem?"):
+            self.assertIn(shown, out)
+        self.assertIsNone(self.instance_property())
+
+
+class GarbageInTest(unittest.TestCase):
+    """Random command lines and event payloads, in process: nothing may raise."""
+
+    def test_random_input_never_raises(self):
+        sys.path.insert(0, os.path.join(SOURCE, "sim", "skype"))
+        import api
+        import framing
+        import scenario
+        import world
+
+        timers, sent = [], []
+        w = world.World(scenario.Scenario(SCENARIO), notify=None,
+                        schedule=lambda delay, fn: timers.append(fn))
+        handler = api.Api(w, emit=sent.append)
+        w.deliver("alice", "Hola")
+        w.type_message("bruno", "Oi")
+        words = ["GET", "SET", "CHATMESSAGE", "CHAT", "CREATE", "OPEN", "USER", "GROUP", "CALL",
+                 "SEARCH", "FRIENDS", "GROUPS", "BODY", "STATUS", "SEEN", "CHATMESSAGES", "FULLNAME",
+                 "LANGUAGE", "NAME", "PROTOCOL", "PING", "101", "102", "41", "0", "-3", "9" * 30,
+                 "٣", "alice", "demo.user", "#7", "#", w.dialog_with("alice").name, "é", "\x00",
+                 "\ufffd", ",", ""]
+        rng = random.Random(1234)
+        for _ in range(5000):
+            line = rng.choice([" ", "  ", ", "]).join(rng.choice(words) for _ in range(rng.randint(0, 7)))
+            handler.handle(line)
+            while timers:
+                timers.pop()()
+        self.assertTrue(sent)
+        self.assertTrue(all(isinstance(line, str) and line for line in sent))
+        assembler = framing.Reassembler(limit=200)
+        for _ in range(20000):
+            payload = bytes(rng.choice(b"ab\x00\xff") for _ in range(20))
+            result = assembler.feed(payload, rng.random() < 0.2)
+            self.assertTrue(result is None or isinstance(result, (bytes, framing.Dropped)))
+            if isinstance(result, bytes):
+                self.assertLessEqual(len(result), 200)
 
 
 if __name__ == "__main__":
-    suite = unittest.defaultTestLoader.loadTestsFromTestCase(StandInTest)
-    result = unittest.TextTestRunner(verbosity=2, resultclass=_CountingResult).run(suite)
+    suite = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
     failed = len(result.failures) + len(result.errors)
     passed = result.testsRun - failed - len(result.skipped)
     print(f"{passed} passed, {failed} failed")
