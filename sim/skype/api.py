@@ -44,6 +44,7 @@ class Api:
         self.ping_enabled = True
         self.mute = list(world.scenario.mute)
         self._deferred = None
+        self._contacts_announced = False
         world.notify = self.notify
 
     def notify(self, line):
@@ -56,14 +57,18 @@ class Api:
         upper = line.upper()
         return any(upper.startswith(prefix.upper()) for prefix in self.mute)
 
+    def new_session(self):
+        """A different program window is talking to us, or we came back."""
+        self._contacts_announced = False
+
     def handle(self, line):
-        if not line or self.is_muted(line):
-            return
         tag = ""
         if line.startswith("#"):
             first, sep, rest = line.partition(" ")
             if sep:
                 tag, line = first + " ", rest
+        if not line or self.is_muted(line):
+            return
         self._deferred = []
         try:
             replies = self._dispatch(line)
@@ -243,6 +248,12 @@ class Api:
         w = self.world
         what = words[1].upper() if len(words) > 1 else ""
         if what == "FRIENDS":
+            if w.scenario.authorization_notifications and not self._contacts_announced:
+                # A client reports its contacts' authorisation once it has a
+                # program attached; that is what makes a program ask for groups.
+                self._contacts_announced = True
+                for user in w.scenario.friends:
+                    self.notify(f"USER {user.handle} ISAUTHORIZED TRUE")
             return "USERS " + _list(u.handle for u in w.scenario.friends)
         if what == "GROUPS":
             kind = words[2].upper() if len(words) > 2 else "ALL"

@@ -41,7 +41,7 @@ class TerminalView:
         where = f"[{world.partner_of(chat)}]" if chat is not None else "[?]"
         program = self.app.api.client_name or "the program"
         if kind == "open":
-            self.say(f"{where} ({program} opened this chat)")
+            self.say(f"{time.strftime('%H:%M:%S')} {where} ({program} opened this chat)")
             return
         own = msg.sender == world.me.handle
         who = "me" if own else msg.sender
@@ -84,7 +84,7 @@ class TerminalView:
         me = self.app.world.me.handle
         if who in ("me", me):
             partner = target or self.partner
-            if partner is None:
+            if partner is None or partner in ("me", me):
                 self.say("?? Name the partner once:  me@alice> Hello")
                 return True
             self.partner = partner

@@ -49,6 +49,7 @@ class Scenario:
         self.first_call_id = _int(data, "first_call_id", 501)
         self.sent_delay_ms = _int(data, "sent_delay_ms", 30)
         self.activity_notifications = bool(data.get("activity_notifications", True))
+        self.authorization_notifications = bool(data.get("authorization_notifications", True))
         mute = data.get("mute", [])
         if not isinstance(mute, list) or not all(isinstance(m, str) for m in mute):
             raise ScenarioError('"mute" must be a list of strings')

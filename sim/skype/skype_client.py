@@ -89,6 +89,8 @@ class StandIn:
     # -- lines to and from the program ------------------------------------------
 
     def _on_line(self, sender, data):
+        if sender != self.client:
+            self.api.new_session()
         self.client = sender
         if self.transcript:
             self.transcript.write("recv", data)
@@ -125,6 +127,7 @@ class StandIn:
         self.transport.close_window()
         self.client = None
         self.api.attached = False
+        self.api.new_session()
 
     def come_back(self):
         if self.transport.window is None:
@@ -152,7 +155,10 @@ class StandIn:
         for signum in (signal.SIGTERM, signal.SIGINT):
             signal.signal(signum, lambda *_: self.stop())
         wid = self.transport.open_window()
-        print(f"READY {wid}", flush=True)
+        try:
+            print(f"READY {wid}", flush=True)
+        except OSError:     # nobody reads our output; serve the program anyway
+            sys.stdout = open(os.devnull, "w")
         if self.view:
             self.view.welcome()
         stdin = sys.stdin.fileno() if self.view else None

@@ -255,6 +255,9 @@ class StandInTest(StandInFixture):
             ("GET CURRENTUSERHANDLE", "CURRENTUSERHANDLE demo.user"),
             ("GET UI_LANGUAGE", "UI_LANGUAGE en"),
             ("SEARCH FRIENDS", "USERS alice, bruno, erik"),
+            # Reported once a program is attached; it is what leads a program to the groups.
+            (None, "USER alice ISAUTHORIZED TRUE"),
+            (None, "USER erik ISAUTHORIZED TRUE"),
             ("GET USER alice FULLNAME", "USER alice FULLNAME Alice Moreno"),
             ("GET USER bruno LANGUAGE", r"USER bruno LANGUAGE pt-BR Portuguese \(Brazil\)"),
             # A friend without a full name or profile language: empty values.
@@ -273,8 +276,10 @@ class StandInTest(StandInFixture):
         ]
         self.assertEqual(self.cmd("attached"), "ok 0")
         for command, reply in cases:
-            with self.subTest(command=command):
-                self.peer.ask(command, reply)
+            with self.subTest(command=command, reply=reply):
+                if command:
+                    self.peer.send(command)
+                self.peer.wait(reply)
         self.assertEqual(self.cmd("attached"), "ok 1")
         self.assertEqual(self.cmd("ping off"), "ok")
         self.peer.send("PING")
