@@ -1,5 +1,6 @@
 #include "translate/language_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -128,6 +129,21 @@ std::wstring_view FlagCode(Service service, std::wstring_view target) {
     case Service::kSysTran: break;
   }
   return L"";
+}
+
+std::vector<std::wstring_view> AllFlagCodes() {
+  std::vector<std::wstring_view> codes;
+  auto add = [&codes](std::span<const Pair> table) {
+    for (const Pair& row : table) {
+      if (!row.second.empty() && std::find(codes.begin(), codes.end(), row.second) == codes.end())
+        codes.push_back(row.second);
+    }
+  };
+  add(kGoogleFlags);
+  add(kBingFlags);
+  add(kBabylonFlags);
+  add(kPromtFlags);
+  return codes;
 }
 
 }  // namespace translate

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -44,5 +45,9 @@ int BabylonNumber(std::wstring_view code);
 // after MapTargetCode); empty when the service's table has none. SysTran has
 // no table: its flag comes from the chosen pair.
 std::wstring_view FlagCode(Service service, std::wstring_view target);
+
+// Every flag code the tables can give, each once: the flag images that must
+// ship beside the program.
+std::vector<std::wstring_view> AllFlagCodes();
 
 }  // namespace translate

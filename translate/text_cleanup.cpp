@@ -39,6 +39,18 @@ std::size_t LongestSpacelessRun(std::wstring_view s) {
   return best;
 }
 
+// Whether removing a closing tag made a new "</" ... ">" possible: one would
+// have to start in the space-free run just before the join (at or after
+// `from`, the start of the text ahead) with "<" followed by "/".
+bool JoinMayFormClosingTag(const wchar_t* d, std::size_t from, std::size_t join, std::size_t n) {
+  if (join >= n) return false;
+  for (std::size_t s = join; s > from && d[s - 1] != L' ';) {
+    --s;
+    if (d[s] == L'<' && (s + 1 < join ? d[s + 1] : d[join]) == L'/') return true;
+  }
+  return false;
+}
+
 // Names at least this long are first checked against the longest place a
 // closing tag could fit, so a long run of "<" cannot cost a search each.
 constexpr std::size_t kLongName = 32;
@@ -53,8 +65,10 @@ void StripMarkup(std::wstring& t) {
   // ahead of the scan, so it stays right until the text ahead changes.
   std::size_t space = npos;
   bool spaceKnown = false;
-  // Names whose closing tag is known to be absent from the text ahead, and the
-  // longest space-free run ahead; both hold until the next tag is removed.
+  // Names whose closing tag is known to be absent from the text ahead. Removing
+  // a tag can create a closing tag only across the join it leaves, so the set
+  // is kept unless that join could form one.
+  // And the longest space-free run ahead: removals only ever shorten runs.
   std::unordered_set<std::wstring> missingClosingTag;
   std::size_t longestRunAhead = npos;
 
@@ -98,8 +112,8 @@ void StripMarkup(std::wstring& t) {
     const std::size_t gt = t.find(L'>', q + tagLength);
     r = scan = gt == npos ? n : gt + 1;
     spaceKnown = false;
-    missingClosingTag.clear();
-    longestRunAhead = npos;
+    const std::size_t join = e + tagLength;
+    if (r < join && JoinMayFormClosingTag(d, r, join, n)) missingClosingTag.clear();
   }
   if (w != r) std::memmove(d + w, d + r, (n - r) * sizeof(wchar_t));
   t.resize(w + (n - r));

@@ -1,0 +1,166 @@
+// Per-service codes and flags, the choice of codes for an outgoing message,
+// the picker plan of a service switch, and the contact language table.
+
+#include <gtest/gtest.h>
+
+#include "translate/contact_languages.h"
+#include "translate/language_tables.h"
+#include "translate/target_rules.h"
+#include "translate/translator_selection.h"
+
+namespace {
+
+using namespace translate;
+
+TEST(LanguageTables, TargetMapsAndFlags) {
+  struct Case {
+    Service service;
+    const wchar_t* code;
+    const wchar_t* mapped;
+    const wchar_t* flag;  // of the mapped code
+  };
+  const Case cases[] = {
+      {Service::kGoogle, L"zh-Hans", L"zh-CN", L"cn"},
+      {Service::kGoogle, L"zh", L"zh-CN", L"cn"},
+      {Service::kGoogle, L"pt-BR", L"pt", L"pt"},
+      {Service::kGoogle, L"zh-hans", L"zh-hans", L""},  // contact table's lower case is not mapped
+      {Service::kGoogle, L"iw", L"iw", L"il"},
+      {Service::kGoogle, L"he", L"he", L""},  // Google says "iw"
+      {Service::kGoogle, L"my", L"my", L"th"},
+      {Service::kGoogle, L"eo", L"eo", L""},
+      {Service::kYandex, L"ta", L"ta", L"in"},  // last row Yandex shares with Google
+      {Service::kYandex, L"my", L"my", L""},    // rows after it are Google's only
+      {Service::kYandex, L"pt-BR", L"pt", L"pt"},
+      {Service::kYandex, L"zh", L"zh", L""},
+      {Service::kBing, L"zh", L"zh-CHS", L"cn"},
+      {Service::kBing, L"zh-Hant", L"zh-CHT", L"cn"},
+      {Service::kBing, L"sv", L"sv", L"se"},
+      {Service::kBing, L"he", L"he", L"il"},
+      {Service::kBabylon, L"he", L"14", L"il"},
+      {Service::kBabylon, L"zh-Hant", L"9", L"cn"},
+      {Service::kBabylon, L"zh-hans", L"0", L"gb"},  // unknown: English
+      {Service::kPromt, L"ja", L"e", L"gb"},
+      {Service::kPromt, L"de", L"g", L"de"},
+      {Service::kSysTran, L"en_de", L"en_de", L""},
+  };
+  for (const Case& c : cases) {
+    const std::wstring mapped = MapTargetCode(c.service, c.code);
+    EXPECT_EQ(mapped, c.mapped) << static_cast<int>(c.service) << " " << std::string(c.code, c.code + wcslen(c.code));
+    EXPECT_EQ(FlagCode(c.service, mapped), c.flag) << static_cast<int>(c.service) << " " << mapped.size();
+  }
+  EXPECT_EQ(FlagCode(Service::kBabylon, L"344"), L"es");
+  EXPECT_EQ(FlagCode(Service::kBabylon, L"99"), L"es");
+}
+
+TEST(LanguageTables, ServiceTable) {
+  ASSERT_EQ(Services().size(), 6u);
+  EXPECT_EQ(FindService(2)->imageFile, L"live.bmp");
+  EXPECT_EQ(FindService(3)->targetKey, nullptr);
+  EXPECT_EQ(FindService(4)->targetKey, &settings::Settings::PromtTo);
+  EXPECT_EQ(FindService(6), nullptr);
+  EXPECT_EQ(FindService(-1), nullptr);
+}
+
+TEST(OutgoingCodes, TargetAndFlagRules) {
+  struct Case {
+    const char* why;
+    int translator;
+    const wchar_t* from;
+    const wchar_t* to;
+    const wchar_t* contact;
+    const wchar_t* partner;
+    const wchar_t* currentFlag;
+    bool translated;
+    const wchar_t* target;
+    const wchar_t* flag;
+  };
+  const Case cases[] = {
+      {"AUTO follows the partner's language through the map", 0, L"AUTO", L"AUTO", L"", L"pt-BR", L"AUTO", true,
+       L"pt", L"pt"},
+      {"AUTO target equal to the source", 0, L"pt", L"AUTO", L"", L"pt-BR", L"AUTO", false, L"", L""},
+      {"per-contact code overrides and recomputes the flag", 0, L"en", L"de", L"fr", L"en", L"de", true, L"fr",
+       L"fr"},
+      {"stored target used as stored, flag kept", 0, L"en", L"de", L"", L"ru", L"de", true, L"de", L"de"},
+      {"stored target equal to the source", 0, L"de", L"de", L"", L"en", L"de", false, L"", L""},
+      {"AUTO prefers the contact code to the profile", 0, L"AUTO", L"AUTO", L"it", L"ru", L"AUTO", true, L"it",
+       L"it"},
+      {"lower-case Chinese passes unchanged, no flag", 0, L"AUTO", L"de", L"zh-hans", L"en", L"de", true,
+       L"zh-hans", L""},
+      {"Promt maps an unknown code to English", 4, L"r", L"g", L"ja", L"en", L"de", true, L"e", L"gb"},
+      {"Promt contact code equal to the source", 4, L"e", L"g", L"ja", L"en", L"de", false, L"", L""},
+      {"Babylon number for Hebrew", 1, L"0", L"6", L"he", L"en", L"de", true, L"14", L"il"},
+      {"Bing Chinese", 2, L"AUTO", L"AUTO", L"zh", L"en", L"AUTO", true, L"zh-CHS", L"cn"},
+      {"Yandex AUTO with a profile language it has no flag for", 5, L"en", L"AUTO", L"", L"mn", L"AUTO", true,
+       L"mn", L""},
+      {"SysTran ignores the contact code and keeps the flag", 3, L"en_de", L"", L"00", L"fr", L"de", true, L"",
+       L"de"},
+      {"unknown service", 9, L"en", L"de", L"", L"fr", L"de", false, L"", L""},
+  };
+  for (const Case& c : cases) {
+    settings::Settings s;
+    s.Translator = c.translator;
+    if (const ServiceInfo* info = FindService(c.translator)) {
+      s.*info->sourceKey = c.from;
+      if (info->targetKey) s.*info->targetKey = c.to;
+    }
+    const auto codes = ChooseOutgoingCodes(s, c.contact, c.partner, c.currentFlag);
+    ASSERT_EQ(codes.has_value(), c.translated) << c.why;
+    if (!codes) continue;
+    EXPECT_EQ(codes->source, c.from) << c.why;
+    EXPECT_EQ(codes->target, c.target) << c.why;
+    EXPECT_EQ(codes->flagCode, c.flag) << c.why;
+  }
+}
+
+TEST(OutgoingCodes, DisabledContactStopsEveryServiceButSysTran) {
+  for (const ServiceInfo& info : Services()) {
+    settings::Settings s;
+    s.Translator = static_cast<int>(info.service);
+    EXPECT_EQ(ChooseOutgoingCodes(s, L"00", L"fr", L"de").has_value(), info.service == Service::kSysTran)
+        << static_cast<int>(info.service);
+  }
+}
+
+TEST(OutgoingCodes, QuerySourceAndIncomingTarget) {
+  EXPECT_EQ(GoogleQuerySource(L"AUTO"), L"auto");
+  EXPECT_EQ(GoogleQuerySource(L"en"), L"en");
+  EXPECT_EQ(IncomingTarget(L"AUTO", L"zh"), L"zh-CN");
+  EXPECT_EQ(IncomingTarget(L"AUTO", L"pt-BR"), L"pt");
+  EXPECT_EQ(IncomingTarget(L"zh", L"de"), L"zh");  // a stored code is used unchanged
+}
+
+TEST(PickerPlan, SelectionWidthAndFlag) {
+  const LanguageLists google{{{L"AUTO", L"Detect", L"AUTO"}, {L"en", L"English", L"gb"}},
+                             {{L"de", L"German", L"de"}, {L"de", L"German (again)", L"at"}}};
+  PickerPlan plan = PlanPickers(google, L"en", L"de");
+  EXPECT_EQ(plan.sourceSelection, 1u);
+  EXPECT_EQ(plan.targetSelection, 1u);  // the later of two entries with the code
+  EXPECT_EQ(plan.flagCode, L"at");
+  EXPECT_TRUE(plan.showOutput);
+  EXPECT_EQ(plan.inputWidth, kNarrowInputWidth);
+
+  const LanguageLists systran{{{L"en_de", L"English - German", L"de"}, {L"en_fr", L"English - French", L"fr"}}, {}};
+  plan = PlanPickers(systran, L"en_fr", L"");
+  EXPECT_EQ(plan.sourceSelection, 1u);
+  EXPECT_FALSE(plan.targetSelection);
+  EXPECT_EQ(plan.flagCode, L"fr");
+  EXPECT_FALSE(plan.showOutput);
+  EXPECT_EQ(plan.inputWidth, kWideInputWidth);
+
+  plan = PlanPickers(google, L"xx", L"yy");
+  EXPECT_FALSE(plan.sourceSelection);
+  EXPECT_FALSE(plan.flagCode) << "no match leaves the flag code as it was";
+}
+
+TEST(ContactLanguages, Table) {
+  const auto rows = ContactLanguages();
+  ASSERT_EQ(rows.size(), 74u);
+  EXPECT_EQ(rows.front().code, L"00");
+  EXPECT_EQ(rows.front().name, L"DISABLED");
+  EXPECT_EQ(rows.back().code, L"yi");
+  EXPECT_EQ(ContactLanguageName(L"gu"), L"Guarati");
+  EXPECT_EQ(ContactLanguageName(L"zh-hant"), L"Chinese Traditional");
+  EXPECT_EQ(ContactLanguageName(L"xx"), L"xx");
+}
+
+}  // namespace
