@@ -157,8 +157,11 @@ class XTransport:
             self.on_line(sender, result)
 
     def _x_error(self, err, request):
+        # python-xlib only prints what a handler raises, so a fault here would
+        # pass unnoticed; keep it simple.
         self.x_errors += 1
         resource = getattr(err, "resource_id", 0)
+        resource = int(getattr(resource, "id", resource) or 0)
         self.log(f"X error {type(err).__name__} (resource 0x{resource:x})")
         if isinstance(err, xerror.BadWindow) and self.on_window_error:
             self.on_window_error(resource)

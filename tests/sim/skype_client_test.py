@@ -238,6 +238,10 @@ class StandInTest(StandInFixture):
         self.peer.win.destroy()
         self.peer.dpy.flush()
         self.assertRegex(self.cmd("deliver alice are you there?"), r"^ok \d+$")
+        deadline = time.monotonic() + 5   # the X error comes back asynchronously
+        while self.cmd("raw hello?") == "ok" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(self.cmd("raw hello?"), "error no program attached")
         # A control client that hangs up before reading its answer.
         hasty = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         hasty.connect(self.sock_path)
