@@ -101,7 +101,7 @@ class Api:
         if cmd == "PING":
             return ["PONG"] if self.ping_enabled else []
         if cmd == "GET":
-            return [self._get(line, words)]
+            return [self._get(words)]
         if cmd == "SET":
             return self._set(line, words)
         if cmd == "SEARCH":
@@ -120,7 +120,7 @@ class Api:
 
     # -- GET ------------------------------------------------------------------
 
-    def _get(self, line, words):
+    def _get(self, words):
         w = self.world
         what = words[1].upper() if len(words) > 1 else ""
         if what == "CURRENTUSERHANDLE":

@@ -40,7 +40,7 @@ def _option(rest, name):
     if not rest.startswith(name + " "):
         return None, rest
     (_, value), rest = _words(rest, 2)
-    if not value.isascii() or not value.isdigit() or rest is None:
+    if not value.isascii() or not value.isdigit() or len(value) > 9 or rest is None:
         raise CommandError(f"{name} needs a number")
     return int(value), rest
 
@@ -80,23 +80,31 @@ def _text_after(rest, count):
     return words, text
 
 
+def _handle(word):
+    # Handles end up in chat names, where these characters are separators.
+    if any(c in word for c in ",;/#$\t"):
+        raise CommandError(f"not a Skype name: {word}")
+    return word
+
+
 def _deliver(app, rest):
     age, rest = _option(rest, "--age")
     (handle,), text = _text_after(rest, 1)
-    if handle == app.world.me.handle:
+    if _handle(handle) == app.world.me.handle:
         raise CommandError("use type for the signed-in user's messages")
     return app.world.deliver(handle, text, age or 0).id
 
 
 def _type(app, rest):
     (handle,), text = _text_after(rest, 1)
-    if handle == app.world.me.handle:
+    if _handle(handle) == app.world.me.handle:
         raise CommandError("name the chat partner, not the signed-in user")
     return app.world.type_message(handle, text).id
 
 
 def _message(app, word):
-    msg = app.world.messages.get(int(word)) if word.isascii() and word.isdigit() else None
+    ok = word.isascii() and word.isdigit() and len(word) <= 18
+    msg = app.world.messages.get(int(word)) if ok else None
     if msg is None:
         raise CommandError(f"no message {word}")
     return msg
@@ -134,7 +142,7 @@ def _unmute(app, rest):
 
 def _call(app, rest):
     (handle, status), _ = _words(rest, 2)
-    return app.world.set_call(handle, status.upper()).id
+    return app.world.set_call(_handle(handle), status.upper()).id
 
 
 def _raw(app, rest):

@@ -13,7 +13,8 @@ HELP = """Type a line to chat:
   help                   this text
   quit                   leave (end of input does the same)"""
 
-_INPUT = re.compile(r"^([^\s>@]+)(?:@([^\s>]+))?>\s?(.*)$")
+# name> text  or  me@partner> text; names cannot hold the chat-name separators.
+_INPUT = re.compile(r"^([^\s>@,;/#$]+)(?:@([^\s>@,;/#$]+))?>\s?(.*)$")
 
 
 class TerminalView:
