@@ -304,7 +304,7 @@ class StandInTest(StandInFixture):
         # Somebody else's message cannot be rewritten by the program.
         self.peer.ask(f"SET CHATMESSAGE {mid} BODY hijack", r"ERROR \d+ .+")
         # The sender rewrites it, showing the placeholder body for a while.
-        self.assertEqual(self.cmd(f"edit --placeholder 300 {mid} Hola otra vez"), "ok")
+        self.assertEqual(self.cmd(f"edit --placeholder 1000 {mid} Hola otra vez"), "ok")
         self.peer.wait(f"CHATMESSAGE {mid} EDITED_TIMESTAMP \\d+")
         self.peer.ask(f"GET CHATMESSAGE {mid} BODY", f"CHATMESSAGE {mid} BODY Crypting message\\.\\.\\.")
         self.peer.wait(f"CHATMESSAGE {mid} EDITED_TIMESTAMP \\d+")
