@@ -6,14 +6,20 @@ namespace net {
 
 std::string_view ProxyProblemText(ProxyProblem problem) {
   switch (problem) {
-    case ProxyProblem::kNone: return "";
-    case ProxyProblem::kHostTooLong: return "Proxy address is too long (at most 99 bytes).";
-    case ProxyProblem::kUserTooLong: return "Proxy user name is too long (at most 99 bytes).";
-    case ProxyProblem::kPasswordTooLong: return "Proxy password is too long (at most 99 bytes).";
+    case ProxyProblem::kNone:
+      return "";
+    case ProxyProblem::kHostTooLong:
+      return "Proxy address is too long (at most 99 bytes).";
+    case ProxyProblem::kUserTooLong:
+      return "Proxy user name is too long (at most 99 bytes).";
+    case ProxyProblem::kPasswordTooLong:
+      return "Proxy password is too long (at most 99 bytes).";
     case ProxyProblem::kAuthorizationTooLong:
       return "Proxy user name and password are too long together (at most 125 bytes).";
-    case ProxyProblem::kBadPort: return "Proxy port must be between 1 and 65535.";
-    case ProxyProblem::kHostNotFound: return "Proxy address not found.";
+    case ProxyProblem::kBadPort:
+      return "Proxy port must be between 1 and 65535.";
+    case ProxyProblem::kHostNotFound:
+      return "Proxy address not found.";
   }
   return "";
 }

@@ -4,17 +4,16 @@ namespace net {
 
 ServiceClients::ServiceClients() {
   const std::array<std::string_view, 11> hosts = {
-      kGoogleWebHost,       kBingHost,     kBabylonHost,         kSysTranHost,
-      kPromtHost,           kYandexHost,   kNaturalReadersHost,  kISpeechHost,
-      kGoogleTranslateHost, kGoogleWebHost, kRobotHost};
+      kGoogleWebHost,      kBingHost,    kBabylonHost,         kSysTranHost,   kPromtHost, kYandexHost,
+      kNaturalReadersHost, kISpeechHost, kGoogleTranslateHost, kGoogleWebHost, kRobotHost};
   std::array<WebClient*, 11> clients = All();
   for (std::size_t i = 0; i < clients.size(); ++i) clients[i]->SetTarget(kServicePort, hosts[i]);
 }
 
 std::array<WebClient*, 11> ServiceClients::All() {
-  return {&googleClient,         &bingClient,    &babylonClient,      &systranClient,
-          &promtClient,          &yandexClient,  &naturalReadersClient, &iSpeechClient,
-          &googleSpeechClient,   &robotTranslateClient, &robotClient};
+  return {&googleClient,       &bingClient,           &babylonClient,        &systranClient,
+          &promtClient,        &yandexClient,         &naturalReadersClient, &iSpeechClient,
+          &googleSpeechClient, &robotTranslateClient, &robotClient};
 }
 
 }  // namespace net

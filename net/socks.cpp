@@ -8,22 +8,38 @@ namespace net::socks {
 
 std::string_view ErrorName(Error error) {
   switch (error) {
-    case Error::kNone: return "none";
-    case Error::kGreetingNotWritten: return "greeting not written";
-    case Error::kMethodReplyClosed: return "proxy closed before choosing a method";
-    case Error::kMethodReplyFailed: return "method choice could not be read";
-    case Error::kMethodReplyShort: return "method choice cut short";
-    case Error::kNoAcceptableMethod: return "no acceptable authentication method";
-    case Error::kAuthNotWritten: return "authentication not written";
-    case Error::kAuthReplyMissing: return "no authentication status";
-    case Error::kHostTooLong: return "host name longer than 255 bytes";
-    case Error::kConnectNotWritten: return "connect request not written";
-    case Error::kConnectReplyShort: return "connect reply cut short";
-    case Error::kConnectRefused: return "connect refused by the proxy";
-    case Error::kBadAddressType: return "connect reply with an unknown address type";
-    case Error::kRequestNotWritten: return "SOCKS4 request not written";
-    case Error::kReplyShort: return "SOCKS4 reply cut short";
-    case Error::kRejected: return "SOCKS4 request rejected";
+    case Error::kNone:
+      return "none";
+    case Error::kGreetingNotWritten:
+      return "greeting not written";
+    case Error::kMethodReplyClosed:
+      return "proxy closed before choosing a method";
+    case Error::kMethodReplyFailed:
+      return "method choice could not be read";
+    case Error::kMethodReplyShort:
+      return "method choice cut short";
+    case Error::kNoAcceptableMethod:
+      return "no acceptable authentication method";
+    case Error::kAuthNotWritten:
+      return "authentication not written";
+    case Error::kAuthReplyMissing:
+      return "no authentication status";
+    case Error::kHostTooLong:
+      return "host name longer than 255 bytes";
+    case Error::kConnectNotWritten:
+      return "connect request not written";
+    case Error::kConnectReplyShort:
+      return "connect reply cut short";
+    case Error::kConnectRefused:
+      return "connect refused by the proxy";
+    case Error::kBadAddressType:
+      return "connect reply with an unknown address type";
+    case Error::kRequestNotWritten:
+      return "SOCKS4 request not written";
+    case Error::kReplyShort:
+      return "SOCKS4 reply cut short";
+    case Error::kRejected:
+      return "SOCKS4 request rejected";
   }
   return "unknown";
 }
@@ -101,7 +117,12 @@ class Socks5Client {
  public:
   Socks5Client(int fd, std::string_view user, std::string_view password, std::string_view host,
                std::uint16_t port, std::chrono::milliseconds timeout, const Trace& trace)
-      : fd_(fd), user_(user), password_(password), host_(host), port_(port), timeout_(timeout),
+      : fd_(fd),
+        user_(user),
+        password_(password),
+        host_(host),
+        port_(port),
+        timeout_(timeout),
         trace_(trace) {}
 
   Error Run() {
@@ -115,7 +136,7 @@ class Socks5Client {
   static std::string_view StateName(State state) {
     static constexpr std::array<std::string_view, 8> names = {
         "greeting", "method choice", "authentication", "authentication status",
-        "connect", "connect reply", "done", "failed"};
+        "connect",  "connect reply", "done",           "failed"};
     return names[static_cast<std::size_t>(state)];
   }
 
@@ -139,7 +160,8 @@ class Socks5Client {
       case State::kGreeting:
         if (!Send(Socks5Greeting())) return Fail(Error::kGreetingNotWritten);
         return Enter(State::kMethodChoice);
-      case State::kMethodChoice: return ReadMethodChoice();
+      case State::kMethodChoice:
+        return ReadMethodChoice();
       case State::kAuth:
         if (!Send(Socks5AuthRequest(user_, password_))) return Fail(Error::kAuthNotWritten);
         return Enter(State::kAuthStatus);
@@ -156,9 +178,11 @@ class Socks5Client {
         if (host_.size() > 255) return Fail(Error::kHostTooLong);
         if (!Send(Socks5ConnectRequest(host_, port_))) return Fail(Error::kConnectNotWritten);
         return Enter(State::kConnectReply);
-      case State::kConnectReply: return ReadConnectReply();
+      case State::kConnectReply:
+        return ReadConnectReply();
       case State::kDone:
-      case State::kFailed: return;
+      case State::kFailed:
+        return;
     }
   }
 
@@ -189,14 +213,19 @@ class Socks5Client {
     if (count < 4) return Fail(Error::kConnectReplyShort);
     std::size_t rest = 0;
     switch (reply[3]) {
-      case 0x01: rest = 4 + 2; break;
-      case 0x04: rest = 16 + 2; break;
+      case 0x01:
+        rest = 4 + 2;
+        break;
+      case 0x04:
+        rest = 16 + 2;
+        break;
       case 0x03:
         if (ReadExactly(fd_, reply.data() + 4, 1, timeout_, count) != IoStatus::kOk)
           return Fail(Error::kConnectReplyShort);
         rest = std::size_t{reply[4]} + 2;
         break;
-      default: return Fail(Error::kBadAddressType);
+      default:
+        return Fail(Error::kBadAddressType);
     }
     if (ReadExactly(fd_, reply.data() + 5, rest, timeout_, count) != IoStatus::kOk)
       return Fail(Error::kConnectReplyShort);

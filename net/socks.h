@@ -24,8 +24,8 @@ enum class Error {
   kHostTooLong,  // a domain name longer than 255 bytes cannot be sent
   kConnectNotWritten,
   kConnectReplyShort,
-  kConnectRefused,    // reply code other than "succeeded"
-  kBadAddressType,    // the bound address has a type we cannot measure
+  kConnectRefused,     // reply code other than "succeeded"
+  kBadAddressType,     // the bound address has a type we cannot measure
   kRequestNotWritten,  // SOCKS4
   kReplyShort,         // SOCKS4
   kRejected,           // SOCKS4 reply code other than 0x5A

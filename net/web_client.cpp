@@ -12,16 +12,26 @@ namespace net {
 
 std::string_view FailureName(Failure failure) {
   switch (failure) {
-    case Failure::kNone: return "none";
-    case Failure::kBadArguments: return "no response buffer";
-    case Failure::kNoAddress: return "no address to connect to";
-    case Failure::kConnectFailed: return "connect failed";
-    case Failure::kConnectTimeout: return "connect timed out";
-    case Failure::kHandshake: return "proxy handshake failed";
-    case Failure::kWriteFailed: return "request not written";
-    case Failure::kNothingReceived: return "closed without a reply";
-    case Failure::kReadFailed: return "read failed";
-    case Failure::kReadTimeout: return "read timed out";
+    case Failure::kNone:
+      return "none";
+    case Failure::kBadArguments:
+      return "no response buffer";
+    case Failure::kNoAddress:
+      return "no address to connect to";
+    case Failure::kConnectFailed:
+      return "connect failed";
+    case Failure::kConnectTimeout:
+      return "connect timed out";
+    case Failure::kHandshake:
+      return "proxy handshake failed";
+    case Failure::kWriteFailed:
+      return "request not written";
+    case Failure::kNothingReceived:
+      return "closed without a reply";
+    case Failure::kReadFailed:
+      return "read failed";
+    case Failure::kReadTimeout:
+      return "read timed out";
   }
   return "unknown";
 }

@@ -36,11 +36,11 @@ enum class ProxyType { kHttp = 0, kSocks5 = 1, kSocks4 = 2 };
 // Why an exchange ended the way it did; the count stays the public face.
 enum class Failure {
   kNone,
-  kBadArguments,    // no buffer to hold even the closing zero byte
-  kNoAddress,       // the target (or proxy) host was never resolved
+  kBadArguments,  // no buffer to hold even the closing zero byte
+  kNoAddress,     // the target (or proxy) host was never resolved
   kConnectFailed,
   kConnectTimeout,
-  kHandshake,       // see Outcome::handshake
+  kHandshake,  // see Outcome::handshake
   kWriteFailed,
   kNothingReceived,  // the peer closed without sending a byte
   kReadFailed,

@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
   std::string user, password;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--port" && i + 1 < argc) port = std::atoi(argv[++i]);
-    else if (arg == "--requests" && i + 1 < argc) requests = std::atoi(argv[++i]);
+    if (arg == "--port" && i + 1 < argc)
+      port = std::atoi(argv[++i]);
+    else if (arg == "--requests" && i + 1 < argc)
+      requests = std::atoi(argv[++i]);
     else if (arg == "--proxy" && i + 2 < argc) {
       proxyType = std::atoi(argv[++i]);
       proxyPort = std::atoi(argv[++i]);
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     if (count <= 0 || std::strstr(buffer.data(), "TessavoVersion:") == nullptr) ++failures;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("requests=%d seconds=%.4f rps=%.1f failures=%d\n", requests, seconds, requests / seconds, failures);
+  std::printf("requests=%d seconds=%.4f rps=%.1f failures=%d\n", requests, seconds, requests / seconds,
+              failures);
   return failures == 0 ? 0 : 2;
 }

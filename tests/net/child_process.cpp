@@ -68,7 +68,8 @@ std::string ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
       pending_.erase(0, newline + 1);
       return line;
     }
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return "";
     pollfd entry{stdout_, POLLIN, 0};
     if (::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return "";
@@ -113,8 +114,8 @@ std::string SourceDir() {
 
 StandIn::StandIn(const std::string& logPath, std::vector<std::string> extraArgs)
     : process_([&] {
-        std::vector<std::string> argv = {"/usr/bin/python3", SourceDir() + "/sim/web/web_services.py",
-                                         "--port", "0", "--log", logPath};
+        std::vector<std::string> argv = {
+            "/usr/bin/python3", SourceDir() + "/sim/web/web_services.py", "--port", "0", "--log", logPath};
         argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
         return argv;
       }()) {

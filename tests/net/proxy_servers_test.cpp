@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "child_process.h"
 #include "net/proxy_settings.h"
 #include "net/service_hosts.h"
 #include "net/web_client.h"
-#include "child_process.h"
 #include "service_requests.h"
 #include "support/temp_dir.h"
 
@@ -35,7 +35,8 @@ struct Servers {
 
   void Start(std::vector<std::string> argv, std::uint16_t port) {
     proxies.push_back(std::make_unique<ChildProcess>(std::move(argv), Path("proxies.log")));
-    if (!WaitForPort(port, 10s)) throw std::runtime_error("proxy did not start on port " + std::to_string(port));
+    if (!WaitForPort(port, 10s))
+      throw std::runtime_error("proxy did not start on port " + std::to_string(port));
   }
 
   Servers() {
@@ -44,15 +45,18 @@ struct Servers {
 
     dantePort = FreePort();
     testing_support::WriteFile(dir.path() / "danted.conf",
-                               "logoutput: " + Path("danted.log") + "\n"
-                               "internal: 127.0.0.1 port = " + std::to_string(dantePort) + "\n"
-                               "external: 127.0.0.1\n"
-                               "clientmethod: none\n"
-                               "socksmethod: none\n"
-                               "user.privileged: root\n"
-                               "user.unprivileged: nobody\n"
-                               "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                               "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
+                               "logoutput: " + Path("danted.log") +
+                                   "\n"
+                                   "internal: 127.0.0.1 port = " +
+                                   std::to_string(dantePort) +
+                                   "\n"
+                                   "external: 127.0.0.1\n"
+                                   "clientmethod: none\n"
+                                   "socksmethod: none\n"
+                                   "user.privileged: root\n"
+                                   "user.unprivileged: nobody\n"
+                                   "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                   "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
     Start({"/usr/sbin/danted", "-f", Path("danted.conf"), "-N", "1"}, dantePort);
 
     microsocksPort = FreePort();
@@ -62,10 +66,13 @@ struct Servers {
 
     tinyproxyPort = FreePort();
     testing_support::WriteFile(dir.path() / "tinyproxy.conf",
-                               "Port " + std::to_string(tinyproxyPort) + "\n"
-                               "Listen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
-                               "BasicAuth " + std::string(kUser) + " " + kPassword + "\n"
-                               "LogLevel Warning\nDisableViaHeader Yes\n");
+                               "Port " + std::to_string(tinyproxyPort) +
+                                   "\n"
+                                   "Listen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
+                                   "BasicAuth " +
+                                   std::string(kUser) + " " + kPassword +
+                                   "\n"
+                                   "LogLevel Warning\nDisableViaHeader Yes\n");
     Start({"/usr/bin/tinyproxy", "-d", "-c", Path("tinyproxy.conf")}, tinyproxyPort);
   }
 };
@@ -74,7 +81,10 @@ Servers* theServers = nullptr;
 
 class ServersEnvironment : public testing::Environment {
  public:
-  void SetUp() override { servers_ = std::make_unique<Servers>(); theServers = servers_.get(); }
+  void SetUp() override {
+    servers_ = std::make_unique<Servers>();
+    theServers = servers_.get();
+  }
   void TearDown() override {
     theServers = nullptr;
     servers_.reset();
@@ -114,10 +124,14 @@ TEST(ProxyServers, EachProxyCarriesRequestsThereAndRepliesBackWhole) {
   auto requests = [&](const std::string& proxyLine) {
     return std::vector<std::string>{
         UpdateRequest(proxyLine),
-        "GET " + Url(net::kGoogleTranslateHost, "/translate_tts?ie=UTF-8&q=Hello%20there%2C%20how%20are%20you&tl=en") +
+        "GET " +
+            Url(net::kGoogleTranslateHost,
+                "/translate_tts?ie=UTF-8&q=Hello%20there%2C%20how%20are%20you&tl=en") +
             " HTTP/1.0\r\n" + Host(net::kGoogleTranslateHost) + proxyLine + "\r\n",
-        "GET " + Url(net::kYandexHost, "/api/v1/tr.json/translate?callback=ya_.json.c(40)&srv=tr-text&lang=en-de"
-                                       "&text=Good%20night") +
+        "GET " +
+            Url(net::kYandexHost,
+                "/api/v1/tr.json/translate?callback=ya_.json.c(40)&srv=tr-text&lang=en-de"
+                "&text=Good%20night") +
             " HTTP/1.0\r\n" + Host(net::kYandexHost) + kAcceptCharset + proxyLine +
             std::string(net::browserUserAgentLine) + "\r\n",
     };

@@ -92,14 +92,20 @@ bool ScriptedServer::RunScript(int fd, const Script& script, Connection& record)
           record.received.append(chunk, static_cast<std::size_t>(got));
         }
         break;
-      case Step::kWrite: net::WriteAll(fd, step.bytes, std::chrono::seconds(5)); break;
-      case Step::kPause: WaitReadable(stop_.get(), static_cast<int>(step.count)); break;
+      case Step::kWrite:
+        net::WriteAll(fd, step.bytes, std::chrono::seconds(5));
+        break;
+      case Step::kPause:
+        WaitReadable(stop_.get(), static_cast<int>(step.count));
+        break;
       case Step::kNoteWaiting: {
         pollfd entry{listen_.get(), POLLIN, 0};
         record.anotherWaiting = ::poll(&entry, 1, 0) > 0;
         break;
       }
-      case Step::kHang: WaitReadable(stop_.get(), -1); return false;
+      case Step::kHang:
+        WaitReadable(stop_.get(), -1);
+        return false;
       case Step::kAbort: {
         linger reset{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);

@@ -17,13 +17,13 @@ namespace net_testing {
 
 struct Step {
   enum Kind {
-    kRead,        // read exactly `count` bytes
-    kReadHead,    // read up to and including the blank line that ends an HTTP head
-    kWrite,       // send `bytes`
-    kPause,       // wait `count` milliseconds
+    kRead,         // read exactly `count` bytes
+    kReadHead,     // read up to and including the blank line that ends an HTTP head
+    kWrite,        // send `bytes`
+    kPause,        // wait `count` milliseconds
     kNoteWaiting,  // note whether another connection is already waiting to be accepted
-    kHang,        // send nothing more until the server is destroyed
-    kAbort,       // close with a reset instead of an orderly close
+    kHang,         // send nothing more until the server is destroyed
+    kAbort,        // close with a reset instead of an orderly close
   };
   Kind kind;
   std::string bytes;
@@ -72,7 +72,7 @@ class ScriptedServer {
   net::UniqueFd stop_;  // an eventfd written by the destructor
   std::uint16_t port_ = 0;
   std::vector<Script> scripts_;
-  mutable std::mutex mutex_;  // guards connections_
+  mutable std::mutex mutex_;                  // guards connections_
   mutable std::condition_variable finished_;  // signalled when a connection is recorded
   std::vector<Connection> connections_;
   std::thread thread_;

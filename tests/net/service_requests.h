@@ -19,8 +19,8 @@ inline std::string GoogleRequest(const std::string& query, const std::string& sl
                                  const std::string& proxyLine = "") {
   return "GET /translate_a/single?client=t&hl=en&dt=bd&dt=ex&dt=ld&dt=md&dt=qca&dt=rw&dt=rm&dt=ss&dt=t"
          "&dt=at&ie=UTF-8&oe=UTF-8&rom=&ssel=&tsel=&tk=&q=" +
-         query + "&sl=" + sl + "&tl=" + tl + " HTTP/1.0\r\n" + Host(net::kGoogleTranslateHost) + kAcceptCharset +
-         std::string(net::browserUserAgentLine) + proxyLine + "\r\n";
+         query + "&sl=" + sl + "&tl=" + tl + " HTTP/1.0\r\n" + Host(net::kGoogleTranslateHost) +
+         kAcceptCharset + std::string(net::browserUserAgentLine) + proxyLine + "\r\n";
 }
 
 inline std::string UpdateRequest(const std::string& proxyLine = "") {

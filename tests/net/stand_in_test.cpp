@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "child_process.h"
 #include "net/retry.h"
 #include "net/service_hosts.h"
 #include "net/web_client.h"
-#include "child_process.h"
 #include "service_requests.h"
 #include "support/temp_dir.h"
 
@@ -67,35 +67,43 @@ TEST(StandIn, EveryServiceAnswersWithTheMarkersItsCallerCutsBy) {
     std::string request;
     std::string marker;
   } cases[] = {
-      {"google", clients.googleClient, GoogleRequest("Hello", "en", "de"), "\r\n\r\n[[[\"Hallo\",\"Hello\"]],,\"en\""},
+      {"google", clients.googleClient, GoogleRequest("Hello", "en", "de"),
+       "\r\n\r\n[[[\"Hallo\",\"Hello\"]],,\"en\""},
       {"google sentences and transliteration", clients.googleClient,
        GoogleRequest("Good%20day.%20Thank%20you", "auto", "ru"),
-       "[[[\"\xd0\x94\xd0\xbe\xd0\xb1\xd1\x80\xd1\x8b\xd0\xb9 \xd0\xb4\xd0\xb5\xd0\xbd\xd1\x8c. \",\"Good day. \"],"
+       "[[[\"\xd0\x94\xd0\xbe\xd0\xb1\xd1\x80\xd1\x8b\xd0\xb9 \xd0\xb4\xd0\xb5\xd0\xbd\xd1\x8c. \",\"Good "
+       "day. \"],"
        "[\"\xd0\xa1\xd0\xbf\xd0\xb0\xd1\x81\xd0\xb8\xd0\xb1\xd0\xbe\",\"Thank you\"],"
        "[,,\"Dobryy den. Spasibo\"]],,\"en\""},
-      {"google escapes", clients.robotTranslateClient, GoogleRequest("a%3Db%20%3Cc%3E%20%26%20%22d%22", "en", "de"),
+      {"google escapes", clients.robotTranslateClient,
+       GoogleRequest("a%3Db%20%3Cc%3E%20%26%20%22d%22", "en", "de"),
        "[[[\"a\\u003db \\u003cc\\u003e \\u0026 \\\"d\\\"\","},
       {"google english to spanish", clients.googleClient, GoogleRequest("Hello", "en", "es"), "[[[\"Hola"},
       {"bing right to left", clients.bingClient,
-       "POST " + Url(net::kBingHost, "/DefaultPrev.aspx?ref=IE8Activity") + " HTTP/1.0\r\n" + Host(net::kBingHost) +
-           ua + kAcceptCharset + "Cookie: from=en; to=he;\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+       "POST " + Url(net::kBingHost, "/DefaultPrev.aspx?ref=IE8Activity") + " HTTP/1.0\r\n" +
+           Host(net::kBingHost) + ua + kAcceptCharset +
+           "Cookie: from=en; to=he;\r\nContent-Type: application/x-www-form-urlencoded\r\n"
            "Content-Length: 22\r\n\r\nSourceText=Thank%20you",
        "id=\"TargetText\" dir=\"rtl\">\xd7\xaa\xd7\x95\xd7\x93\xd7\x94</textarea>"},
       {"babylon", clients.babylonClient,
        "GET " + Url(net::kBabylonHost, "/translate/babylon.php?v=1.0&q=") +
            "Thank%20you&langpair=0%7C29&callback=babylonTranslator.callback&context=babylon.7.0._babylon_api_"
-           "response HTTP/1.0\r\n" + Host(net::kBabylonHost) + kAcceptCharset + "Referer: " +
-           Url(net::kBabylonHost, "/") + "\r\n\r\n\r\n",
+           "response HTTP/1.0\r\n" +
+           Host(net::kBabylonHost) + kAcceptCharset + "Referer: " + Url(net::kBabylonHost, "/") +
+           "\r\n\r\n\r\n",
        "\"translatedText\":\"Dzi\\u0119kuj\\u0119\"}"},
       {"systran", clients.systranClient,
        "POST " + Url(net::kSysTranHost, "/sai?gui=text&lp=en_de&service=translate") + " HTTP/1.0\r\n" +
-           Host(net::kSysTranHost) + kAcceptCharset + "Referer: " + Url(net::kSysTranHost, "/") + "\r\nCookie: " +
-           cookie + "\r\nContent-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nContent-Length: 5\r\n\r\n"
+           Host(net::kSysTranHost) + kAcceptCharset + "Referer: " + Url(net::kSysTranHost, "/") +
+           "\r\nCookie: " + cookie +
+           "\r\nContent-Type: application/x-www-form-urlencoded; charset=UTF-8\r\nContent-Length: 5\r\n\r\n"
            "Hello",
        "body=\nHallo"},
       {"promt", clients.promtClient,
-       "GET " + Url(net::kPromtHost, "/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru"
-                                     "&text=hello%20world&direction=er&v=1.0") +
+       "GET " +
+           Url(net::kPromtHost,
+               "/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru"
+               "&text=hello%20world&direction=er&v=1.0") +
            " HTTP/1.0\r\n" + Host(net::kPromtHost) + kAcceptCharset + ua + "\r\n",
        "<result>\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, \xd0\xbc\xd0\xb8\xd1\x80</result>"},
       {"yandex", clients.yandexClient,
@@ -127,21 +135,21 @@ TEST(StandIn, EveryServiceAnswersWithTheMarkersItsCallerCutsBy) {
     EXPECT_NE(reply.find(c.marker), std::string::npos) << reply;
   }
 
-  for (auto [client, request] : {std::pair<net::WebClient*, std::string>{&clients.googleSpeechClient,
-                                                                         GoogleSpeechRequest("Hello")},
-                                 {&clients.iSpeechClient,
-                                  "GET /api/rest?format=mp3&action=convert&apikey=a3f09c1e5b7d42e8906c1f2ab4d85e73"
-                                  "&speed=-10&voice=usenglishfemale&text=Hello HTTP/1.0\r\n" +
-                                      Host(net::kISpeechHost) + kAcceptCharset + ua + "\r\n"}}) {
+  for (auto [client, request] :
+       {std::pair<net::WebClient*, std::string>{&clients.googleSpeechClient, GoogleSpeechRequest("Hello")},
+        {&clients.iSpeechClient,
+         "GET /api/rest?format=mp3&action=convert&apikey=a3f09c1e5b7d42e8906c1f2ab4d85e73"
+         "&speed=-10&voice=usenglishfemale&text=Hello HTTP/1.0\r\n" +
+             Host(net::kISpeechHost) + kAcceptCharset + ua + "\r\n"}}) {
     std::string body = Body(Send(*client, request, 1000000));
     EXPECT_TRUE(IsMp3(body)) << body.substr(0, 100);
   }
 
   // The "Host:" lines reached the stand-in as the callers wrote them.
   const std::string log = testing_support::ReadFile(theLog);
-  for (std::string_view host : {net::kGoogleTranslateHost, net::kBingHost, net::kBabylonHost, net::kSysTranHost,
-                                net::kPromtHost, net::kYandexHost, net::kRobotHost, net::kNaturalReadersHost,
-                                net::kISpeechHost, net::kUpdateHost})
+  for (std::string_view host :
+       {net::kGoogleTranslateHost, net::kBingHost, net::kBabylonHost, net::kSysTranHost, net::kPromtHost,
+        net::kYandexHost, net::kRobotHost, net::kNaturalReadersHost, net::kISpeechHost, net::kUpdateHost})
     EXPECT_NE(log.find("[\"Host\", \"" + std::string(host) + "\"]"), std::string::npos) << host;
 }
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "net/retry.h"
 #include "net/socket_io.h"
-#include "child_process.h"
 #include "scripted_server.h"
 
 namespace {
@@ -77,10 +77,14 @@ TEST(WebClient, EachWayOfFailingGivesItsResultCode) {
   } cases[] = {
       {"closed at once", {ReadHead()}, 0, Failure::kNothingReceived},
       {"reset before a byte", {ReadHead(), Abort()}, -1, Failure::kReadFailed},
-      {"reset part-way keeps the bytes", {ReadHead(), Write("HTTP/1.0 2"), Pause(50), Abort()}, 10,
+      {"reset part-way keeps the bytes",
+       {ReadHead(), Write("HTTP/1.0 2"), Pause(50), Abort()},
+       10,
        Failure::kReadFailed},
       {"silent peer times out", {ReadHead(), Hang()}, -1, Failure::kReadTimeout},
-      {"silent after a partial head", {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont"), Hang()}, 21,
+      {"silent after a partial head",
+       {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont"), Hang()},
+       21,
        Failure::kReadTimeout},
       {"head cut, then closed", {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont")}, 21, Failure::kNone},
   };
