@@ -98,8 +98,16 @@ X11Transport::X11Transport(_XDisplay* display, TraceSink& trace) : display_(disp
 }
 
 X11Transport::~X11Transport() {
-  if (window_ != 0) XDestroyWindow(display_, window_);
-  XCloseDisplay(display_);
+  if (!Broken()) {
+    if (window_ != 0) XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  } else {
+    // After a connection failure Xlib leaves the display locked for the thread
+    // that met it, and any further call (even closing) can wait for ever. The
+    // server is gone and with it the window; only the socket is ours to free.
+    // The display structure itself is left allocated, once per lost server.
+    ::close(ConnectionNumber(display_));
+  }
   // Only now: closing may still report errors for this display.
   TransportRegistry::Remove(this);
   if (wakeFd_ >= 0) ::close(wakeFd_);

@@ -1,0 +1,116 @@
+#pragma once
+// Real X11 surroundings for the link's tests and benchmark: an Xvfb server the
+// test starts and stops by process id, a child process with its standard
+// output on a pipe, and a raw Xlib peer that plays the client's side of the
+// framing with its own code (so it checks the link rather than agreeing
+// with it).
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _XDisplay;
+
+namespace skype_test {
+
+using namespace std::chrono_literals;
+
+// A program started by a test, ended by its pid (SIGTERM, then SIGKILL).
+class Process {
+ public:
+  // `extraFd`, when >= 0, is handed to the child as file descriptor 3.
+  explicit Process(const std::vector<std::string>& argv, int extraFd = -1);
+  ~Process() { Stop(); }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  void Stop();
+  bool Running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // The next line of standard output, or nullopt after `limit` or at its end.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  std::string pending_;
+};
+
+// An Xvfb on a free display number (or on `number` when given).
+class XvfbServer {
+ public:
+  explicit XvfbServer(int number = -1);
+  void Stop() { process_.reset(); }
+  int number() const { return number_; }
+  std::string name() const { return ":" + std::to_string(number_); }
+
+ private:
+  std::unique_ptr<Process> process_;
+  int number_ = -1;
+};
+
+// Plays the client: publishes a window in "_SKYPE_INSTANCE", reassembles what
+// the link sends and answers lines through `responder`. A thread of its own
+// reads the display.
+class RawPeer {
+ public:
+  struct Event {
+    bool begin;
+    std::string data;  // all 20 bytes
+    unsigned long window;
+  };
+  using Responder = std::function<std::vector<std::string>(const std::string& line)>;
+
+  explicit RawPeer(const std::string& display, Responder responder = nullptr);
+  ~RawPeer();
+  RawPeer(const RawPeer&) = delete;
+  RawPeer& operator=(const RawPeer&) = delete;
+
+  unsigned long window() const { return window_; }
+  // Sends a line to the window that last sent to us, cut into pieces here.
+  void SendLine(const std::string& line);
+  // Sends one raw piece (padded with NULs to 20 bytes) with the given type:
+  // 0 begin, 1 continuation, 2 an atom the protocol does not know.
+  void SendPiece(const std::string& bytes, int kind);
+  // Destroys the published window but leaves the property naming it.
+  void DestroyWindowKeepProperty();
+  // Waits until `count` lines (or raw events) have arrived, then returns them all.
+  std::vector<std::string> WaitForLines(std::size_t count, std::chrono::milliseconds limit = 10s);
+  std::vector<Event> WaitForEvents(std::size_t count, std::chrono::milliseconds limit = 10s);
+  std::vector<std::string> Lines();
+  void ClearLines();
+  unsigned long linkWindow() const { return linkWindow_.load(); }
+
+ private:
+  void Run();
+
+  _XDisplay* display_ = nullptr;
+  unsigned long window_ = 0;
+  unsigned long beginAtom_ = 0, messageAtom_ = 0, instanceAtom_ = 0, otherAtom_ = 0;
+  Responder responder_;
+  std::atomic<unsigned long> linkWindow_{0};
+  std::mutex xMutex_;  // serialises Xlib calls on display_ between the test and the reader
+  std::mutex mutex_;   // guards lines_, events_, partial_
+  std::condition_variable arrived_;
+  std::vector<std::string> lines_;
+  std::vector<Event> events_;
+  std::string partial_;
+  int stopFds_[2] = {-1, -1};
+  std::thread reader_;
+};
+
+// Waits until `condition` holds, re-checking every few milliseconds; false
+// after `limit`. For state that offers no notification of its own.
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);
+
+std::string SourceDir();
+
+}  // namespace skype_test
