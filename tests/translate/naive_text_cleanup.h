@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace naive {
 
@@ -65,6 +67,50 @@ inline void DecodeNumericReferences(std::wstring& t) {
       t.replace(p, s - p + 1, 1, static_cast<wchar_t>(code));
     } else {
       floor = p + 1;
+    }
+  }
+}
+
+// One whole-text pass per token, each continuing after its own replacements.
+inline void DecodeUnicodeEscapes(std::wstring& t) {
+  auto hex = [](wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+  };
+  auto code = [&](std::wstring_view digits) {
+    int value = 0;
+    for (wchar_t c : digits) {
+      if (hex(c) < 0) return -1;
+      value = value * 16 + hex(c);
+    }
+    return value;
+  };
+  std::vector<std::wstring> tokens;
+  std::wstring token;
+  for (std::size_t i = 0; i <= t.size(); ++i) {
+    if (i < t.size() && t[i] != L'\\' && t[i] != L'u') {
+      token += t[i];
+      continue;
+    }
+    while (!token.empty() && std::wstring_view(L" \t\n\v\f\r").find(token.back()) != std::wstring_view::npos)
+      token.pop_back();
+    if (token.size() >= 4 && code(token.substr(0, 4)) >= 0) tokens.push_back(token.substr(0, 4));
+    token.clear();
+  }
+  for (const std::wstring& tok : tokens) {
+    const int value = code(tok);
+    if (value == 0 || (value >= 0xDC00 && value <= 0xDFFF)) continue;
+    const std::wstring pattern = L"\\u" + tok;
+    for (std::size_t pos = t.find(pattern); pos != std::wstring::npos; pos = t.find(pattern, pos + 1)) {
+      if (value < 0xD800 || value > 0xDBFF) {
+        t.replace(pos, 6, 1, static_cast<wchar_t>(value));
+      } else if (t.compare(pos + 6, 2, L"\\u") == 0 && pos + 12 <= t.size()) {
+        const int low = code(std::wstring_view(t).substr(pos + 8, 4));
+        if (low >= 0xDC00 && low <= 0xDFFF)
+          t.replace(pos, 12, 1, static_cast<wchar_t>(0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00)));
+      }
     }
   }
 }
