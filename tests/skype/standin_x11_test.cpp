@@ -1,0 +1,276 @@
+// The whole link (connection, dispatcher, chat pipeline, contacts) attached
+// to the Python stand-in client on a real X server.
+
+#include <gtest/gtest.h>
+
+#include "skype/skype_link.h"
+#include "tests/skype/link_fixture.h"
+#include "tests/skype/standin.h"
+
+namespace {
+
+using namespace skype_test;
+using skype::ChatMessage;
+
+const char kScenario[] = R"({
+  "me": {"handle": "me", "fullname": "Me Myself", "language": "en", "language_name": "English"},
+  "friends": [
+    {"handle": "bob", "fullname": "Bob Stone", "language": "de", "language_name": "German"},
+    {"handle": "carol", "fullname": "Carol Ng", "language": "fr", "language_name": "French"},
+    {"handle": "dave", "fullname": "", "language": "", "language_name": ""}
+  ],
+  "groups": [
+    {"id": 7, "type": "ALL_FRIENDS", "displayname": ""},
+    {"id": 8, "type": "CUSTOM_GROUP", "displayname": "Work mates", "users": ["bob", "dave"]},
+    {"id": 9, "type": "CUSTOM_GROUP", "displayname": "Empty", "users": []}
+  ],
+  "sent_delay_ms": 20
+})";
+
+// What the two chat-message hooks were given.
+class HookLog {
+ public:
+  void Install(skype::ChatPipeline& chat) {
+    chat.SetIncomingHook([this](const ChatMessage& m) { Add(incoming_, m); });
+    chat.SetOutgoingHook([this](const ChatMessage& m) { Add(outgoing_, m); });
+  }
+  std::vector<ChatMessage> WaitIncoming(std::size_t count) { return Wait(incoming_, count); }
+  std::vector<ChatMessage> WaitOutgoing(std::size_t count) { return Wait(outgoing_, count); }
+
+ private:
+  void Add(std::vector<ChatMessage>& list, const ChatMessage& m) {
+    {
+      std::lock_guard lock(mutex_);
+      list.push_back(m);
+    }
+    changed_.notify_all();
+  }
+  std::vector<ChatMessage> Wait(std::vector<ChatMessage>& list, std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, 10s, [&] { return list.size() >= count; });
+    return list;
+  }
+  std::mutex mutex_;  // guards incoming_, outgoing_
+  std::condition_variable changed_;
+  std::vector<ChatMessage> incoming_, outgoing_;
+};
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+class StandInLink : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new XvfbServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  // Starts the stand-in and the link, and waits for the signed-in user.
+  void StartLink(skype::LinkTiming timing = FastTiming()) {
+    standIn_ = std::make_unique<StandIn>(server_->name(), kScenario);
+    link_ = std::make_unique<skype::SkypeLink>(events_, trace_, skype::LinkOptions{timing, {}});
+    hooks_.Install(link_->Chat());
+    link_->Start();
+    ASSERT_TRUE(events_.WaitForAttaches(1));
+    ASSERT_TRUE(Eventually([&] { return link_->State().HasCurrentUserHandle(); }));
+  }
+  // Everything the link received before this returns has been handled: the
+  // stand-in answers in order, and the answer to this query comes last.
+  void Sync() {
+    const int id = std::stoi(standIn_->Ok("deliver carol sync"));
+    ASSERT_TRUE(Eventually([&] {
+      const auto message = link_->Chat().Message(id);
+      return message && message->state == skype::kMessageHandedOn;
+    }));
+  }
+
+  static XvfbServer* server_;
+  LinkDisplay display_{server_->name()};
+  RecordingEvents events_;
+  RecordingTrace trace_;
+  HookLog hooks_;
+  std::unique_ptr<StandIn> standIn_;
+  std::unique_ptr<skype::SkypeLink> link_;  // stopped before the stand-in goes
+
+  void TearDown() override { link_.reset(); }
+};
+XvfbServer* StandInLink::server_ = nullptr;
+
+TEST_F(StandInLink, HandshakeFillsContactsAndGroups) {
+  StartLink();
+  EXPECT_EQ(link_->State().CurrentUserHandle(), L"me");
+  const auto received = standIn_->Received();
+  ASSERT_GE(received.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
+            (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE", "GET UI_LANGUAGE",
+                                      "SEARCH FRIENDS"}));
+  EXPECT_EQ(events_.RefreshRequests(), 1);
+
+  link_->RefreshContacts();
+  // The refresh's wait ends at the first member list (an answer to the
+  // handshake's own queries may come first) and once every contact has some
+  // detail; the rest follows.
+  const auto contact = [&](const wchar_t* handle) {
+    const auto all = link_->Contacts().Contacts();
+    const int index = link_->Contacts().FindContact(handle);
+    return index < 0 ? skype::Contact{} : all.at(static_cast<std::size_t>(index));
+  };
+  ASSERT_TRUE(Eventually([&] {
+    return link_->Contacts().Contacts().size() == 3 && contact(L"bob").language == L"de" &&
+           contact(L"bob").fullName == L"Bob Stone" && contact(L"carol").fullName == L"Carol Ng" &&
+           contact(L"dave").detailsKnown && !contact(L"dave").language.empty();
+  }));
+  EXPECT_EQ(skype::ContactLabel(contact(L"dave")), L"dave");  // no full name: listed by handle
+  EXPECT_EQ(contact(L"dave").language, L"en");               // no profile language
+
+  // The authorisation notices make the link read the groups.
+  const auto labels = [&] {
+    std::vector<std::wstring> texts;
+    for (const auto& entry : skype::GroupPickerEntries(link_->Contacts().Groups())) texts.push_back(entry.label);
+    return texts;
+  };
+  const std::vector<std::wstring> expected = {L"All my friends ( 3 )", L"Work mates ( 2 )", L"Empty ( 0 )"};
+  EXPECT_TRUE(Eventually([&] { return labels() == expected; })) << labels().size();
+}
+
+TEST_F(StandInLink, ChatMessagesReachTheHooksOnceAndEchoesAreDropped) {
+  StartLink();
+  // A friend's message.
+  const std::string bobId = standIn_->Ok("deliver bob Hallo, wie geht's?");
+  auto incoming = hooks_.WaitIncoming(1);
+  ASSERT_EQ(incoming.size(), 1u);
+  EXPECT_EQ(incoming[0].messageId, std::stoi(bobId));
+  EXPECT_EQ(incoming[0].body, L"Hallo, wie geht's?");
+  EXPECT_EQ(incoming[0].fromHandle, L"bob");
+  EXPECT_EQ(incoming[0].partner, L"bob");
+  EXPECT_FALSE(incoming[0].outgoing);
+
+  // The user's own message, then the program rewrites it in place.
+  const std::string ownId = standIn_->Ok("type bob Good morning");
+  auto outgoing = hooks_.WaitOutgoing(1);
+  ASSERT_EQ(outgoing.size(), 1u);
+  EXPECT_EQ(outgoing[0].body, L"Good morning");
+  EXPECT_EQ(outgoing[0].partner, L"bob");
+  EXPECT_TRUE(outgoing[0].outgoing);
+  link_->Chat().AddOwnText(L"Good morning\r\n(flag:de)  Guten Morgen");
+  link_->Chat().EditMessage(std::stoi(ownId), L"Good morning\r\n(flag:de)  Guten Morgen");
+  ASSERT_TRUE(Eventually([&] { return standIn_->Ok("body " + ownId) == "Good morning\\r\\n(flag:de)  Guten Morgen"; }));
+
+  // The sender edits: handed on again when the text changed, not when it did not.
+  standIn_->Ok("edit " + bobId + " Hallo!");
+  incoming = hooks_.WaitIncoming(2);
+  ASSERT_EQ(incoming.size(), 2u);
+  EXPECT_EQ(incoming[1].body, L"Hallo!");
+  standIn_->Ok("edit " + bobId + " Hallo!");
+  // A placeholder while the sender rewrites is read again, never handed on.
+  standIn_->Ok("edit --placeholder 120 " + bobId + " Tschüss");
+  incoming = hooks_.WaitIncoming(3);
+  ASSERT_EQ(incoming.size(), 3u);
+  EXPECT_EQ(incoming[2].body, L"Tschüss");
+
+  // A message the program sends into the chat comes back as the user's own.
+  link_->Chat().AddOwnText(L"Automatic reply");
+  link_->Chat().SendChatMessage(outgoing[0].chatName, L"Automatic reply");
+
+  Sync();
+  EXPECT_EQ(hooks_.WaitOutgoing(1).size(), 1u);  // neither echo reached the hook
+  EXPECT_EQ(hooks_.WaitIncoming(4).size(), 4u);  // bob's three and the sync message
+  EXPECT_TRUE(link_->Chat().OwnTexts().Entries().empty());
+}
+
+TEST_F(StandInLink, PendingTextIsSentWhenTheDialogOpens) {
+  StartLink();
+  link_->RefreshContacts();
+  // Answers to the handshake's own friend search may end the refresh's wait
+  // early; carol's name follows. Until then the call sends nothing.
+  ASSERT_TRUE(Eventually([&] { return link_->Contacts().OpenChatWith(L"Carol Ng", L"Bonjour\r\nCarol"); }));
+  ASSERT_TRUE(Eventually([&] {
+    return standIn_->Ok("messages").find("Bonjour\\r\\nCarol") != std::string::npos;
+  }));
+  const auto received = standIn_->Received();
+  const auto create = std::find(received.begin(), received.end(), "CHAT CREATE carol");
+  ASSERT_NE(create, received.end());
+  const auto open = std::find_if(create, received.end(), [](const std::string& l) { return l.starts_with("OPEN CHAT #me/$carol;"); });
+  ASSERT_NE(open, received.end());
+  ASSERT_NE(open + 1, received.end());
+  EXPECT_EQ(open[1], "CHATMESSAGE " + open->substr(10) + " Bonjour\r\nCarol");
+  Sync();
+  EXPECT_TRUE(hooks_.WaitOutgoing(0).empty());  // our own message is no new work
+}
+
+TEST_F(StandInLink, LinkLetsGoOfASilentClientAndReattaches) {
+  skype::LinkTiming timing = FastTiming();
+  timing.tick = 50ms;
+  timing.pongTimeout = 400ms;
+  StartLink(timing);
+
+  const auto handshakes = [&] {
+    const auto received = standIn_->Received();
+    return std::count(received.begin(), received.end(), "NAME Tessavo");
+  };
+  standIn_->Ok("ping off");
+  ASSERT_TRUE(events_.WaitForDetaches(1));
+  ASSERT_TRUE(events_.WaitForAttaches(2));  // at once, the stand-in is still there
+  ASSERT_TRUE(Eventually([&] { return handshakes() == 2; }));
+  standIn_->Ok("ping on");
+
+  // The client goes away: its window vanishes, pings go unanswered.
+  standIn_->Ok("leave");
+  ASSERT_TRUE(events_.WaitForDetaches(2));
+  ASSERT_TRUE(trace_.WaitFor("Skype instance not found"));
+  EXPECT_FALSE(link_->SendCommand("PING"));
+  standIn_->Ok("return");
+  ASSERT_TRUE(events_.WaitForAttaches(3));
+  ASSERT_TRUE(Eventually([&] { return handshakes() == 3; }));
+  EXPECT_EQ(standIn_->Ok("attached"), "1");
+  // And it works again.
+  standIn_->Ok("deliver bob Wieder da");
+  EXPECT_EQ(hooks_.WaitIncoming(1).size(), 1u);
+}
+
+TEST_F(StandInLink, FramingAgainstAnIndependentPeer) {
+  StartLink();
+  for (const std::string& command : {std::string(), std::string(19, 'a'), std::string(20, 'b'), std::string(45, 'c')})
+    EXPECT_TRUE(link_->SendCommand(command));
+  link_->SendCommand("GET USERSTATUS");
+  ASSERT_TRUE(Eventually([&] {
+    const auto r = standIn_->Received();
+    return std::find(r.begin(), r.end(), "GET USERSTATUS") != r.end();
+  }));
+  const auto received = standIn_->Received();
+  const auto first = std::find(received.begin(), received.end(), "");
+  ASSERT_NE(first, received.end());
+  EXPECT_EQ(std::vector<std::string>(first, first + 4),
+            (std::vector<std::string>{"", std::string(19, 'a'), std::string(20, 'b'), std::string(45, 'c')}));
+
+  // Incoming: a line ending exactly at a piece boundary, a character split over
+  // two events, a continuation with nothing collected, bad bytes, a line that
+  // never ends in time.
+  link_->RefreshContacts();
+  const std::string forty = "USER dave FULLNAME 0123456789abcdefghijk";
+  ASSERT_EQ(forty.size(), 40u);
+  standIn_->Ok("raw " + forty);
+  const std::string straddle = "USER bob FULLNAME X\xC3\xA9lodie";  // "é" is bytes 19 and 20
+  standIn_->Ok("rawhex " + Hex(straddle));
+  standIn_->Ok("rawevent " + Hex("PONG") + " next");
+  standIn_->Ok("rawhex " + Hex("USER carol FULLNAME N\xFF"));
+  standIn_->Ok("rawhex " + Hex("USER carol FULLNAME ") + std::string(2 << 20, '4'));  // over 1 MiB
+  Sync();
+  const auto contacts = link_->Contacts().Contacts();
+  ASSERT_EQ(contacts.size(), 3u);
+  EXPECT_EQ(contacts[0].fullName, L"X\u00e9lodie");
+  EXPECT_EQ(contacts[1].fullName, L"Carol Ng");
+  EXPECT_EQ(contacts[2].fullName, L"0123456789abcdefghijk");
+  EXPECT_TRUE(link_->Connected());
+  EXPECT_EQ(trace_.Count("line with invalid UTF-8 dropped"), 1);
+}
+
+}  // namespace
