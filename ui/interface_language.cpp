@@ -1,0 +1,78 @@
+#include "ui/interface_language.h"
+
+#include <wx/intl.h>
+
+#include "ui/main_dialog_base_class.h"
+
+namespace ui {
+namespace {
+
+wxString Text(int n) { return wxString(settings::InterfaceText(n)); }
+
+std::wstring Wide(const wxString& text) { return text.ToStdWstring(); }
+
+// Text numbers of the tab texts of pages 1 to 9 (the first tab keeps its text).
+constexpr int kTabTexts[] = {13, 14, 15, 59, 5, 58, 12, 17, 16};
+constexpr int kFirstSpeechRateText = 27;
+constexpr int kSpeechRateCount = 7;
+
+}  // namespace
+
+DesktopLanguage CurrentDesktopLanguage() {
+  const int language = wxLocale::GetSystemLanguage();
+  const wxLanguageInfo* info = language == wxLANGUAGE_UNKNOWN || language == wxLANGUAGE_DEFAULT
+                                   ? nullptr
+                                   : wxLocale::GetLanguageInfo(language);
+  if (info == nullptr) return {settings::LocaleNameFromEnvironment(), {}};
+  // The English name of the language without its region ("German" for
+  // Austrian German), which is what language files are named after.
+  const wxString code = info->CanonicalName.BeforeFirst('_');
+  const wxLanguageInfo* base = wxLocale::FindLanguageInfo(code);
+  return {Wide(info->CanonicalName), Wide(base ? base->Description : info->Description)};
+}
+
+std::filesystem::path LanguageDirectory(const std::filesystem::path& programFolder) {
+  return programFolder / "loc";
+}
+
+settings::InterfaceLanguageList ListInterfaceLanguages(wxComboBox* combo,
+                                                       const std::filesystem::path& languageDir,
+                                                       std::wstring_view wanted, const DesktopLanguage& desktop) {
+  settings::InterfaceLanguageList list = settings::ScanInterfaceLanguages(languageDir, desktop.englishName);
+  settings::SetSystemLanguageCode(settings::LanguageCodeFromLocaleName(desktop.canonicalName));
+  combo->Clear();
+  for (const std::wstring& name : list.names) combo->Append(wxString(name));
+  combo->SetSelection(settings::FindInterfaceLanguage(list, wanted));
+  return list;
+}
+
+std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window, const settings::InterfaceLanguageList& languages,
+                                    const std::filesystem::path& languageDir) {
+  const settings::InterfaceLanguageChoice choice =
+      settings::ChooseInterfaceLanguage(languages, window.GetInterfaceLanguageCombo()->GetSelection());
+  settings::LoadInterfaceTexts(languageDir, choice.language);
+  RelabelWindow(window);
+  return choice.menuLanguage;
+}
+
+void RelabelWindow(MainDialogBaseClass& window) {
+  wxNotebook* notebook = window.GetNotebook();
+  for (size_t page = 1; page < notebook->GetPageCount() && page <= std::size(kTabTexts); ++page)
+    notebook->SetPageText(page, TabText(Text(kTabTexts[page - 1])));
+  window.GetEnableTranslationCheck()->SetLabel(Text(1));
+  window.GetHideOriginalCheck()->SetLabel(Text(2));
+  window.GetFunArtMessageLabel()->SetLabel(Text(14));
+  window.GetSpeechRateLabel()->SetLabel(Text(44));
+  window.GetInterfaceLanguageLabel()->SetLabel(Text(48));
+  window.GetRunAtStartupCheck()->SetLabel(Text(24));
+  const wxSize size = window.GetSize();
+  window.SetSize(size.x + 1, size.y);
+}
+
+void FillSpeechRates(wxComboBox* combo, int rate) {
+  combo->Clear();
+  for (int i = 0; i < kSpeechRateCount; ++i) combo->Append(Text(kFirstSpeechRateText + i));
+  if (rate >= 0 && rate < static_cast<int>(combo->GetCount())) combo->SetSelection(rate);
+}
+
+}  // namespace ui
