@@ -19,16 +19,19 @@ constexpr int kSpeechRateCount = 7;
 }  // namespace
 
 DesktopLanguage CurrentDesktopLanguage() {
+  // The toolkit only knows languages whose locale is installed; the
+  // environment still names the desktop's language when it is not.
   const int language = wxLocale::GetSystemLanguage();
   const wxLanguageInfo* info = language == wxLANGUAGE_UNKNOWN || language == wxLANGUAGE_DEFAULT
                                    ? nullptr
                                    : wxLocale::GetLanguageInfo(language);
-  if (info == nullptr) return {settings::LocaleNameFromEnvironment(), {}};
+  const wxString canonical = info ? info->CanonicalName : wxString(settings::LocaleNameFromEnvironment());
+  if (canonical.empty()) return {};
   // The English name of the language without its region ("German" for
   // Austrian German), which is what language files are named after.
-  const wxString code = info->CanonicalName.BeforeFirst('_');
-  const wxLanguageInfo* base = wxLocale::FindLanguageInfo(code);
-  return {Wide(info->CanonicalName), Wide(base ? base->Description : info->Description)};
+  const wxLanguageInfo* named = wxLocale::FindLanguageInfo(canonical.BeforeFirst('_'));
+  if (named == nullptr) named = wxLocale::FindLanguageInfo(canonical);
+  return {Wide(canonical), named ? Wide(named->Description) : std::wstring()};
 }
 
 std::filesystem::path LanguageDirectory(const std::filesystem::path& programFolder) {

@@ -46,7 +46,9 @@ MainDialogBaseClass::MainDialogBaseClass(wxWindow* parent, wxWindowID id, const 
   for (int i = 0; i < kPageCount; ++i) {
     pages[i] = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     const int image = images->Add(ui::LoadBuiltInImage(kPages[i].image, kTabImageSize));
-    m_notebook->AddPage(pages[i], ui::TabText(_(kPages[i].tabText)), false, image);
+    // Set the text afterwards: adding and renaming a page treat "&" differently here.
+    m_notebook->AddPage(pages[i], wxEmptyString, false, image);
+    m_notebook->SetPageText(i, ui::TabText(_(kPages[i].tabText)));
   }
   BuildTranslationPage(pages[kTranslationPage]);
   BuildGreetingPage(pages[kGreetingPage]);
@@ -62,6 +64,7 @@ MainDialogBaseClass::MainDialogBaseClass(wxWindow* parent, wxWindowID id, const 
   top->Add(BuildBottomBar(), 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 5);
 
   SetName(wxT("MainDialogBaseClass"));
+  SetEscapeId(wxID_NONE);  // Escape must not close the main window
   SetMinSize(wxSize(700, 480));
   SetSize(size);
   Centre(wxBOTH);
