@@ -30,9 +30,10 @@ struct LinkTiming {
   std::chrono::milliseconds tick{5000};
   // Detached when this much has passed without a "PONG" (checked at each tick).
   std::chrono::milliseconds pongTimeout{150000};
-  // Longest single wait of the receive thread before it looks again; a safety
-  // net only, input and Stop() wake it at once.
-  std::chrono::milliseconds receiveWaitLimit{100};
+  // Longest single wait of the receive thread before it looks again. A safety
+  // net only: input, senders that find events queued, and Stop() wake it at
+  // once; each extra wake-up costs CPU while idle.
+  std::chrono::milliseconds receiveWaitLimit{1000};
   // Longer incoming lines are dropped.
   std::size_t maxLine = MessageAssembler::kDefaultMaxLine;
 };

@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +87,42 @@ struct TransportRegistry {
     if (oldIOError != OnIOError) previousIOError.store(oldIOError);
   }
 };
+
+namespace {
+
+// Writing to a server that has gone raises SIGPIPE, which would end the
+// process. The link may write from any thread, so instead of ignoring the
+// signal process-wide it is blocked around each write and a SIGPIPE raised
+// meanwhile is taken back; the write then fails as a plain I/O error.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&pipeOnly_);
+    sigaddset(&pipeOnly_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
+  }
+  ~SigpipeGuard() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{0, 0};
+      sigtimedwait(&pipeOnly_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t pipeOnly_;
+  sigset_t previous_;
+  bool wasPending_ = false;
+};
+
+}  // namespace
 
 const char* LinkDisplayName() {
   const char* name = std::getenv("SKYPEDISPLAY");
@@ -172,6 +210,7 @@ std::unique_ptr<X11Transport> X11Transport::Attach(TraceSink& trace) {
 bool X11Transport::Send(std::string_view command) {
   std::lock_guard lock(displayLock_);
   if (Broken()) return false;
+  SigpipeGuard guard;
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
@@ -196,25 +235,41 @@ void X11Transport::Wake() {
   [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
 }
 
-void X11Transport::WaitForInput(std::chrono::milliseconds limit) {
+bool X11Transport::WaitForInput(std::chrono::milliseconds limit) {
   pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
   const int ready = ::poll(fds, 2, static_cast<int>(limit.count()));
   if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &count, sizeof count);
   }
+  return ready > 0 && fds[0].revents != 0;
+}
+
+bool X11Transport::ServerClosed() {
+  char byte = 0;
+  const ssize_t got = ::recv(ConnectionNumber(display_), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler& onLine,
                            std::chrono::milliseconds waitLimit, std::size_t maxLine) {
   TransportRegistry::InstallHandlers();
   MessageAssembler assembler(maxLine);
+  bool socketStirred = false;
   while (keepGoing.load()) {
     XEvent event;
     bool haveEvent = false;
     {
       std::lock_guard lock(displayLock_);
       if (Broken()) return false;
+      // A server that went away shows as end of input. Seen here, Xlib never
+      // meets the failure itself (its recovery leaves the display unusable).
+      if (socketStirred && ServerClosed()) {
+        trace_.Trace("Skype_x11", "X11 connection lost");
+        MarkBroken();
+        return false;
+      }
+      SigpipeGuard guard;
       // Events Xlib already holds first: they never show on the socket again.
       if (XEventsQueued(display_, QueuedAfterReading) > 0) {
         XNextEvent(display_, &event);
@@ -224,12 +279,14 @@ bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler
       }
       if (Broken()) return false;
     }
+    socketStirred = false;
     if (!haveEvent) {
-      WaitForInput(waitLimit);
+      socketStirred = WaitForInput(waitLimit);
       continue;
     }
     if (event.type == ClientMessage) HandleEvent(&event.xclient, assembler, onLine);
     std::lock_guard lock(displayLock_);
+    SigpipeGuard guard;
     if (!Broken()) XFlush(display_);
   }
   return true;

@@ -63,7 +63,11 @@ class X11Transport {
  private:
   X11Transport(_XDisplay* display, TraceSink& trace);
   void HandleEvent(const void* clientMessage, MessageAssembler& assembler, const LineHandler& onLine);
-  void WaitForInput(std::chrono::milliseconds limit);
+  // Waits for input or a wake-up; true when the socket has something to say.
+  bool WaitForInput(std::chrono::milliseconds limit);
+  // True when the server has closed the connection. Must be called with
+  // displayLock_ held.
+  bool ServerClosed();
   void MarkBroken() { broken_.store(true); }
   friend struct TransportRegistry;
 

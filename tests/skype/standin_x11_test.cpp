@@ -179,6 +179,11 @@ TEST_F(StandInLink, ChatMessagesReachTheHooksOnceAndEchoesAreDropped) {
   // A message the program sends into the chat comes back as the user's own.
   link_->Chat().AddOwnText(L"Automatic reply");
   link_->Chat().SendChatMessage(outgoing[0].chatName, L"Automatic reply");
+  // Sync() below is a barrier only for what the stand-in has already received.
+  ASSERT_TRUE(Eventually([&] {
+    const auto r = standIn_->Received();
+    return std::any_of(r.begin(), r.end(), [](const std::string& l) { return l.ends_with(" Automatic reply"); });
+  }));
 
   Sync();
   EXPECT_EQ(hooks_.WaitOutgoing(1).size(), 1u);  // neither echo reached the hook
@@ -238,37 +243,38 @@ TEST_F(StandInLink, LinkLetsGoOfASilentClientAndReattaches) {
 
 TEST_F(StandInLink, FramingAgainstAnIndependentPeer) {
   StartLink();
-  for (const std::string& command : {std::string(), std::string(19, 'a'), std::string(20, 'b'), std::string(45, 'c')})
-    EXPECT_TRUE(link_->SendCommand(command));
+  const std::vector<std::string> sent = {"", std::string(19, 'a'), std::string(20, 'b'), std::string(45, 'c')};
+  for (const std::string& command : sent) EXPECT_TRUE(link_->SendCommand(command));
   link_->SendCommand("GET USERSTATUS");
   ASSERT_TRUE(Eventually([&] {
     const auto r = standIn_->Received();
     return std::find(r.begin(), r.end(), "GET USERSTATUS") != r.end();
   }));
-  const auto received = standIn_->Received();
-  const auto first = std::find(received.begin(), received.end(), "");
-  ASSERT_NE(first, received.end());
-  EXPECT_EQ(std::vector<std::string>(first, first + 4),
-            (std::vector<std::string>{"", std::string(19, 'a'), std::string(20, 'b'), std::string(45, 'c')}));
+  // In order, though the link's own queries may come in between.
+  auto position = standIn_->Received();
+  auto from = position.begin();
+  for (const std::string& command : sent) {
+    from = std::find(from, position.end(), command);
+    ASSERT_NE(from, position.end()) << command;
+  }
 
   // Incoming: a line ending exactly at a piece boundary, a character split over
   // two events, a continuation with nothing collected, bad bytes, a line that
-  // never ends in time.
-  link_->RefreshContacts();
-  const std::string forty = "USER dave FULLNAME 0123456789abcdefghijk";
+  // never ends in time. The signed-in user's handle shows what arrived: it is
+  // read once at the start and not asked for again.
+  const auto handleAfter = [&](const std::string& command) {
+    standIn_->Ok(command);
+    Sync();
+    return link_->State().CurrentUserHandle();
+  };
+  const std::string forty = "CURRENTUSERHANDLE 0123456789abcdefghijk0";
   ASSERT_EQ(forty.size(), 40u);
-  standIn_->Ok("raw " + forty);
-  const std::string straddle = "USER bob FULLNAME X\xC3\xA9lodie";  // "é" is bytes 19 and 20
-  standIn_->Ok("rawhex " + Hex(straddle));
-  standIn_->Ok("rawevent " + Hex("PONG") + " next");
-  standIn_->Ok("rawhex " + Hex("USER carol FULLNAME N\xFF"));
-  standIn_->Ok("rawhex " + Hex("USER carol FULLNAME ") + std::string(2 << 20, '4'));  // over 1 MiB
-  Sync();
-  const auto contacts = link_->Contacts().Contacts();
-  ASSERT_EQ(contacts.size(), 3u);
-  EXPECT_EQ(contacts[0].fullName, L"X\u00e9lodie");
-  EXPECT_EQ(contacts[1].fullName, L"Carol Ng");
-  EXPECT_EQ(contacts[2].fullName, L"0123456789abcdefghijk");
+  EXPECT_EQ(handleAfter("raw " + forty), L"0123456789abcdefghijk0");
+  // "é" is bytes 19 and 20.
+  EXPECT_EQ(handleAfter("rawhex " + Hex("CURRENTUSERHANDLE X\xC3\xA9lodie")), L"X\u00e9lodie");
+  EXPECT_EQ(handleAfter("rawevent " + Hex("CURRENTUSERHANDLE q") + " next"), L"q");
+  EXPECT_EQ(handleAfter("rawhex " + Hex("CURRENTUSERHANDLE N\xFF")), L"q");
+  EXPECT_EQ(handleAfter("rawhex " + Hex("CURRENTUSERHANDLE ") + std::string(2 << 20, '4')), L"q");
   EXPECT_TRUE(link_->Connected());
   EXPECT_EQ(trace_.Count("line with invalid UTF-8 dropped"), 1);
 }

@@ -111,7 +111,8 @@ std::vector<std::string> Pieces(const std::string& line) {
 
 }  // namespace
 
-RawPeer::RawPeer(const std::string& display, Responder responder) : responder_(std::move(responder)) {
+RawPeer::RawPeer(const std::string& display, Responder responder, std::chrono::milliseconds waitLimit)
+    : responder_(std::move(responder)), waitLimit_(waitLimit) {
   XInitThreads();
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open " + display);
@@ -173,7 +174,7 @@ void RawPeer::Run() {
     }
     if (!got.empty()) continue;
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopFds_[0], POLLIN, 0}};
-    ::poll(fds, 2, 50);
+    ::poll(fds, 2, static_cast<int>(waitLimit_.count()));
     if (fds[1].revents & POLLIN) return;
   }
 }

@@ -69,7 +69,10 @@ class RawPeer {
   };
   using Responder = std::function<std::vector<std::string>(const std::string& line)>;
 
-  explicit RawPeer(const std::string& display, Responder responder = nullptr);
+  // `waitLimit` bounds each wait of the reading thread (a line sent from
+  // another thread can leave events in Xlib's queue unseen by its poll).
+  explicit RawPeer(const std::string& display, Responder responder = nullptr,
+                   std::chrono::milliseconds waitLimit = 50ms);
   ~RawPeer();
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;
@@ -96,6 +99,7 @@ class RawPeer {
   unsigned long window_ = 0;
   unsigned long beginAtom_ = 0, messageAtom_ = 0, instanceAtom_ = 0, otherAtom_ = 0;
   Responder responder_;
+  std::chrono::milliseconds waitLimit_;
   std::atomic<unsigned long> linkWindow_{0};
   std::mutex xMutex_;  // serialises Xlib calls on display_ between the test and the reader
   std::mutex mutex_;   // guards lines_, events_, partial_
