@@ -30,7 +30,8 @@ MainDialog::MainDialog(wxWindow* parent) : MainDialogBaseClass(parent) {
   if (icon.IsOk()) SetIcon(icon);
 
   const std::filesystem::path languageDir = ui::LanguageDirectory(programFolder);
-  interfaceLanguages = ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, defaults.MenuLanguage);
+  interfaceLanguages =
+      ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, defaults.MenuLanguage);
   ui::ApplyInterfaceLanguage(*this, interfaceLanguages, languageDir);
   ui::FillSpeechRates(m_speechRateCombo, defaults.SpeechRate);
   Centre(wxBOTH);

@@ -13,7 +13,7 @@
 namespace settings {
 namespace {
 
-std::mutex textsMutex;                    // guards interfaceTexts
+std::mutex textsMutex;                     // guards interfaceTexts
 std::vector<std::wstring> interfaceTexts;  // the loaded language file's texts
 
 std::mutex languageCodeMutex;             // guards systemLanguageCode
@@ -98,8 +98,7 @@ bool LoadInterfaceTexts(const std::filesystem::path& languageDir, std::wstring_v
 
 std::wstring InterfaceText(int n) {
   std::lock_guard lock(textsMutex);
-  if (n < 0 || static_cast<std::size_t>(n) >= interfaceTexts.size())
-    return std::wstring(kMissingTranslation);
+  if (n < 0 || static_cast<std::size_t>(n) >= interfaceTexts.size()) return std::wstring(kMissingTranslation);
   return interfaceTexts[static_cast<std::size_t>(n)];
 }
 

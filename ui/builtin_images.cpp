@@ -1,11 +1,11 @@
 #include "ui/builtin_images.h"
 
+#include <wx/filefn.h>
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
+#include <wx/imagbmp.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
-#include <wx/imagbmp.h>
-#include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/xrc/xh_bmp.h>
 #include <wx/xrc/xmlres.h>
@@ -27,11 +27,12 @@ const wxColour kMarkerKeyColour(255, 0, 255);
 int registrations = 0;  // GUI thread only
 
 std::string ResourceDocument() {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.3.0.1\">\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<resource xmlns=\"http://www.wxwidgets.org/wxxrc\" version=\"2.3.0.1\">\n";
   for (const BuiltInImageData& image : BuiltInImageTable())
-    xml += std::string("  <object class=\"wxBitmap\" name=\"") + image.resourceName + "\">wxcrafter_bitmaps$" +
-           image.fileName + "</object>\n";
+    xml += std::string("  <object class=\"wxBitmap\" name=\"") + image.resourceName +
+           "\">wxcrafter_bitmaps$" + image.fileName + "</object>\n";
   xml += "</resource>\n";
   return xml;
 }

@@ -40,7 +40,8 @@ std::filesystem::path LanguageDirectory(const std::filesystem::path& programFold
 
 settings::InterfaceLanguageList ListInterfaceLanguages(wxComboBox* combo,
                                                        const std::filesystem::path& languageDir,
-                                                       std::wstring_view wanted, const DesktopLanguage& desktop) {
+                                                       std::wstring_view wanted,
+                                                       const DesktopLanguage& desktop) {
   settings::InterfaceLanguageList list = settings::ScanInterfaceLanguages(languageDir, desktop.englishName);
   settings::SetSystemLanguageCode(settings::LanguageCodeFromLocaleName(desktop.canonicalName));
   combo->Clear();
@@ -49,7 +50,8 @@ settings::InterfaceLanguageList ListInterfaceLanguages(wxComboBox* combo,
   return list;
 }
 
-std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window, const settings::InterfaceLanguageList& languages,
+std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window,
+                                    const settings::InterfaceLanguageList& languages,
                                     const std::filesystem::path& languageDir) {
   const settings::InterfaceLanguageChoice choice =
       settings::ChooseInterfaceLanguage(languages, window.GetInterfaceLanguageCombo()->GetSelection());

@@ -31,14 +31,14 @@ std::filesystem::path LanguageDirectory(const std::filesystem::path& programFold
 // Lists the languages of `languageDir` into `combo` ("AUTO DETECT" first),
 // selects the one named `wanted` (ignoring case; automatic when none is), and
 // records the desktop's language code for automatic translation targets.
-settings::InterfaceLanguageList ListInterfaceLanguages(wxComboBox* combo,
-                                                       const std::filesystem::path& languageDir,
-                                                       std::wstring_view wanted,
-                                                       const DesktopLanguage& desktop = CurrentDesktopLanguage());
+settings::InterfaceLanguageList ListInterfaceLanguages(
+    wxComboBox* combo, const std::filesystem::path& languageDir, std::wstring_view wanted,
+    const DesktopLanguage& desktop = CurrentDesktopLanguage());
 
 // Loads the language selected in the window's "Interface Language :" box and
 // relabels the window. Returns the value the "MenuLanguage" setting takes.
-std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window, const settings::InterfaceLanguageList& languages,
+std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window,
+                                    const settings::InterfaceLanguageList& languages,
                                     const std::filesystem::path& languageDir);
 
 // Sets the tab texts and labels that have interface texts, then widens the

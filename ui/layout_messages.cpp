@@ -79,14 +79,14 @@ void MainDialogBaseClass::BuildMassMessagePage(wxPanel* page) {
   AddToRow(groupRow, m_massMessageGroupCombo);
   AddToRow(groupRow, Label(page, _("contact group")));
 
-  m_massMessageText = new wxRichTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 60),
-                                         wxTE_MULTILINE);
+  m_massMessageText =
+      new wxRichTextCtrl(page, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(-1, 60), wxTE_MULTILINE);
   column->Add(m_massMessageText, 1, wxLEFT | wxRIGHT | wxEXPAND, 2 * kBorder);
 
-  m_massMessageHelpText = Label(
-      page, _("\"<Contact>\" text will be replaced with real contact name ( ex. \"Hi, <Contact>!\" )\n"
-              "\"<FirstName>\" text will be replaced with contact first name\n"
-              "\"<LastName>\" text will be replaced with contact last name"));
+  m_massMessageHelpText =
+      Label(page, _("\"<Contact>\" text will be replaced with real contact name ( ex. \"Hi, <Contact>!\" )\n"
+                    "\"<FirstName>\" text will be replaced with contact first name\n"
+                    "\"<LastName>\" text will be replaced with contact last name"));
   column->Add(m_massMessageHelpText, 0, wxALL, 2 * kBorder);
 
   m_massMessageGauge = new wxGauge(page, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL);

@@ -64,7 +64,8 @@ void MainDialogBaseClass::BuildRobotPage(wxPanel* page) {
   robot->Add(optionsRow, 0, wxEXPAND);
   auto* options = new wxBoxSizer(wxVERTICAL);
   optionsRow->Add(options, 1, wxEXPAND);
-  m_robotTranslateAnswerCheck = new wxCheckBox(robotBox, wxID_ANY, _("Translate answer to detected language"));
+  m_robotTranslateAnswerCheck =
+      new wxCheckBox(robotBox, wxID_ANY, _("Translate answer to detected language"));
   options->Add(m_robotTranslateAnswerCheck, 0, wxLEFT | wxRIGHT | wxTOP, kBorder);
   m_robotDelayAnswerCheck =
       new wxCheckBox(robotBox, wxID_ANY, _("Delay answer with random period ( 5-10 seconds )"));

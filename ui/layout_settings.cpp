@@ -21,7 +21,8 @@ void MainDialogBaseClass::BuildSettingsPage(wxPanel* page) {
   generalGrid->Add(m_interfaceLanguageLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
   m_interfaceLanguageCombo = Choice(generalBox, kContactComboWidth);
   generalGrid->Add(m_interfaceLanguageCombo, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
-  generalGrid->Add(Label(generalBox, _("Skype integration mode :")), 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+  generalGrid->Add(Label(generalBox, _("Skype integration mode :")), 0, wxALL | wxALIGN_CENTER_VERTICAL,
+                   kBorder);
   wxArrayString modes;
   modes.Add(_("Edit message"));
   modes.Add(_("New message"));

@@ -72,8 +72,8 @@ void MainDialogBaseClass::BuildTranslationPage(wxPanel* page) {
 
   auto* dashboard = new wxStaticBoxSizer(wxVERTICAL, page, _("Status dashboard"));
   column->Add(dashboard, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);
-  m_statusDashboard = new wxRichTextCtrl(dashboard->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                         wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
+  m_statusDashboard = new wxRichTextCtrl(dashboard->GetStaticBox(), wxID_ANY, wxEmptyString,
+                                         wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE | wxTE_READONLY);
   m_statusDashboard->SetMinSize(wxSize(-1, 50));
   dashboard->Add(m_statusDashboard, 1, wxALL | wxEXPAND, kBorder);
 }

@@ -36,8 +36,7 @@ TEST(InterfaceTexts, ParsesLines) {
       {L"a\\\\nb", {L"a\\\nb"}, "only the pair is replaced"},
       {L"back\\", {L"back\\"}, "a backslash at the end stays"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(settings::ParseInterfaceTexts(c.contents), c.texts) << c.quirk;
+  for (const Case& c : cases) EXPECT_EQ(settings::ParseInterfaceTexts(c.contents), c.texts) << c.quirk;
 }
 
 TEST(InterfaceTexts, LoadsFileAndFallsBackToMissingTranslation) {
@@ -84,11 +83,8 @@ TEST(InterfaceTexts, BadFilesNeverBreakTheLookup) {
     const wchar_t* name;
     const char* why;
   } refused[] = {
-      {L"Huge", "larger than any language file"},
-      {L"Folder", "a folder, not a file"},
-      {L"", "no name"},
-      {L"../x/Secret", "a path, not a name"},
-      {L"..", "a path, not a name"},
+      {L"Huge", "larger than any language file"}, {L"Folder", "a folder, not a file"}, {L"", "no name"},
+      {L"../x/Secret", "a path, not a name"},     {L"..", "a path, not a name"},
   };
   std::filesystem::create_directory(dir.path() / "x");
   std::filesystem::rename(dir.path() / "Secret.txt", dir.path() / "x" / "Secret.txt");
@@ -143,8 +139,7 @@ TEST(InterfaceLanguages, MatchesWantedLanguageIgnoringCase) {
       {L"AUTO DETECT", 0, "the saved automatic choice"},
       {L"", 0, "nothing saved"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(settings::FindInterfaceLanguage(list, c.wanted), c.index) << c.quirk;
+  for (const Case& c : cases) EXPECT_EQ(settings::FindInterfaceLanguage(list, c.wanted), c.index) << c.quirk;
 }
 
 TEST(InterfaceLanguages, ChoosingAnEntry) {
@@ -197,7 +192,10 @@ TEST(SystemLanguage, LocaleNameFromEnvironment) {
   };
   for (const Case& c : cases) {
     const auto set = [](const char* variable, const char* value) {
-      if (value) setenv(variable, value, 1); else unsetenv(variable);
+      if (value)
+        setenv(variable, value, 1);
+      else
+        unsetenv(variable);
     };
     set("LC_ALL", c.lcAll);
     set("LC_MESSAGES", c.lcMessages);

@@ -26,11 +26,11 @@ TEST(BuiltInImages, EveryNameLoadsAtItsSize) {
     const char* name;
     wxSize size;
   } images[] = {
-      {"alpha", {32, 32}},     {"arrows", {13, 9}},   {"broadcast", {32, 32}}, {"exit", {32, 32}},
-      {"filter", {32, 32}},    {"fish", {48, 48}},    {"fun", {32, 32}},       {"home", {32, 32}},
-      {"incomming", {13, 9}},  {"info", {32, 32}},    {"letter", {32, 32}},    {"on", {13, 9}},
-      {"org", {13, 9}},        {"record", {32, 32}},  {"robot", {32, 32}},     {"settings", {32, 32}},
-      {"speech", {32, 32}},    {"update", {32, 32}},  {"voice", {32, 32}},
+      {"alpha", {32, 32}},    {"arrows", {13, 9}},  {"broadcast", {32, 32}}, {"exit", {32, 32}},
+      {"filter", {32, 32}},   {"fish", {48, 48}},   {"fun", {32, 32}},       {"home", {32, 32}},
+      {"incomming", {13, 9}}, {"info", {32, 32}},   {"letter", {32, 32}},    {"on", {13, 9}},
+      {"org", {13, 9}},       {"record", {32, 32}}, {"robot", {32, 32}},     {"settings", {32, 32}},
+      {"speech", {32, 32}},   {"update", {32, 32}}, {"voice", {32, 32}},
   };
   ui::EnsureBuiltInImages();
   for (const auto& image : images) {

@@ -1,6 +1,8 @@
 // Interface languages on a real main window: the language list, the choice
 // of the language to load, relabelling and the speech rate texts.
 
+#include "ui/interface_language.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 
 #include "settings/localisation.h"
 #include "support/temp_dir.h"
-#include "ui/interface_language.h"
 #include "ui/main_dialog_base_class.h"
 
 namespace {
@@ -40,13 +41,12 @@ std::vector<std::string> Items(wxComboBox* combo) {
 TEST(InterfaceLanguage, RelabelsTabsAndControlsFromTheFile) {
   TempDir loc;
   // 50 lines: texts 58 and 59 lie past the end of the file.
-  WriteFile(loc.path() / "Test.txt", LanguageFile(50, {{1, "  \tSwitch it on \t "},
-                                                       {2, "Hide\\noriginals"},
-                                                       {14, "Zad&&Adi"}}));
+  WriteFile(loc.path() / "Test.txt",
+            LanguageFile(50, {{1, "  \tSwitch it on \t "}, {2, "Hide\\noriginals"}, {14, "Zad&&Adi"}}));
   MainDialogBaseClass w(nullptr);
   const int width = w.GetSize().x;
-  const auto languages = ui::ListInterfaceLanguages(w.GetInterfaceLanguageCombo(), loc.path(), L"test",
-                                                    {L"en_GB", L"English"});
+  const auto languages =
+      ui::ListInterfaceLanguages(w.GetInterfaceLanguageCombo(), loc.path(), L"test", {L"en_GB", L"English"});
   EXPECT_EQ(ui::ApplyInterfaceLanguage(w, languages, loc.path()), L"Test");
 
   const char* tabs[] = {"Translation", "text 13", "Zad&Adi", "text 15", kMissing,

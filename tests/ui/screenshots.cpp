@@ -2,8 +2,10 @@
 // language dialog to PNG files, so the window can be looked at without a
 // desktop. Runs on whatever X display DISPLAY names (scripts/screenshot starts
 // a private Xvfb).
-//   tessavo_screenshots [folder] [--size WIDTHxHEIGHT]
+//   tessavo_screenshots [folder] [--size WIDTHxHEIGHT] [--language NAME]
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -12,12 +14,9 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <cstdio>
-#include <memory>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "settings/settings.h"
@@ -76,8 +75,8 @@ bool Capture(wxWindow* window, const std::filesystem::path& file) {
   return saved;
 }
 
-const char* const kPageFiles[] = {"01-translation",  "02-greeting", "03-fun-art",        "04-robot",
-                                  "05-mass-message", "06-speech",   "07-contacts-filter", "08-settings",
+const char* const kPageFiles[] = {"01-translation",   "02-greeting", "03-fun-art",         "04-robot",
+                                  "05-mass-message",  "06-speech",   "07-contacts-filter", "08-settings",
                                   "09-voice-changer", "10-recorder"};
 
 }  // namespace
@@ -85,11 +84,14 @@ const char* const kPageFiles[] = {"01-translation",  "02-greeting", "03-fun-art"
 int main(int argc, char** argv) {
   std::filesystem::path folder = "screenshots";
   wxSize size(800, 600);
+  std::wstring language = settings::Settings().MenuLanguage;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--size" && i + 1 < argc) {
       int w = 0, h = 0;
       if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2) size = wxSize(w, h);
+    } else if (arg == "--language" && i + 1 < argc) {
+      language = wxString::FromUTF8(argv[++i]).ToStdWstring();
     } else {
       folder = arg;
     }
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
     const wxIcon icon = ui::LoadWindowIcon(wxString((programFolder / "ZedurIruzazadu.ico").native()));
     if (icon.IsOk()) window->SetIcon(icon);
     const auto languages =
-        ui::ListInterfaceLanguages(window->GetInterfaceLanguageCombo(), languageDir, defaults.MenuLanguage);
+        ui::ListInterfaceLanguages(window->GetInterfaceLanguageCombo(), languageDir, language);
     ui::ApplyInterfaceLanguage(*window, languages, languageDir);
     ui::FillSpeechRates(window->GetSpeechRateCombo(), defaults.SpeechRate);
     window->Show();

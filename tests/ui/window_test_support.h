@@ -30,8 +30,8 @@ inline std::vector<unsigned char> Pixels(const wxBitmap& bitmap) {
   std::vector<unsigned char> bytes;
   for (int y = 0; y < image.GetHeight(); ++y)
     for (int x = 0; x < image.GetWidth(); ++x)
-      bytes.insert(bytes.end(), {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y),
-                                 image.GetAlpha(x, y)});
+      bytes.insert(bytes.end(),
+                   {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y), image.GetAlpha(x, y)});
   return bytes;
 }
 

@@ -19,9 +19,8 @@ class FailOnLog : public wxLog {
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& message) {
-  ADD_FAILURE_AT(file.utf8_string().c_str(), line)
-      << "toolkit assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " "
-      << message.utf8_string();
+  ADD_FAILURE_AT(file.utf8_string().c_str(), line) << "toolkit assertion in " << func.utf8_string() << ": "
+                                                   << cond.utf8_string() << " " << message.utf8_string();
 }
 
 }  // namespace

@@ -130,7 +130,9 @@ Paint RadialGradient(Color inner, Color outer, float cx, float cy, float r) {
 }
 
 Canvas::Canvas(int width, int height, float designWidth)
-    : width_(width), height_(height), scale_(width / designWidth),
+    : width_(width),
+      height_(height),
+      scale_(width / designWidth),
       premultiplied_(static_cast<std::size_t>(width * height)) {}
 
 void Canvas::Fill(const Shape& shape, const Paint& paint, float softness) {

@@ -74,7 +74,7 @@ class Canvas {
 
  private:
   int width_, height_;
-  float scale_;                  // pixels per design unit
+  float scale_;                       // pixels per design unit
   std::vector<Color> premultiplied_;  // r, g, b already multiplied by a
 };
 

@@ -17,7 +17,8 @@ void Shadow(Canvas& c, const Shape& shape) { c.Fill(Move(shape, 0.7f, 1.1f), Rgb
 
 // A gloss on the upper part of a round body.
 void Gloss(Canvas& c, float cx, float cy, float rx, float ry) {
-  c.Fill(Ellipse(cx, cy, rx, ry), VerticalGradient(Rgb(0xffffff, 0.55f), cy - ry, Rgb(0xffffff, 0.0f), cy + ry));
+  c.Fill(Ellipse(cx, cy, rx, ry),
+         VerticalGradient(Rgb(0xffffff, 0.55f), cy - ry, Rgb(0xffffff, 0.0f), cy + ry));
 }
 
 // The point at `degrees` on a circle and an arrowhead there pointing clockwise.
@@ -56,7 +57,8 @@ Pixels DrawLetter(int size) {
   const Color fold = Rgb(0xa8874f);
   c.Fill(Union({Segment({3.5f, 24.5f}, {13, 16.5f}, 1.1f), Segment({28.5f, 24.5f}, {19, 16.5f}, 1.1f)}),
          Rgb(0xa8874f, 0.6f));
-  c.Fill(Polygon({{3.4f, 8.5f}, {16, 18.5f}, {28.6f, 8.5f}}), VerticalGradient(Rgb(0xfff6dc), 8, Rgb(0xf0dfb4), 18));
+  c.Fill(Polygon({{3.4f, 8.5f}, {16, 18.5f}, {28.6f, 8.5f}}),
+         VerticalGradient(Rgb(0xfff6dc), 8, Rgb(0xf0dfb4), 18));
   c.Fill(Union({Segment({3.6f, 8.7f}, {16, 18.5f}, 1.3f), Segment({16, 18.5f}, {28.4f, 8.7f}, 1.3f)}), fold);
   const Shape heart = Union({Circle(14.3f, 17.4f, 2.3f), Circle(17.7f, 17.4f, 2.3f),
                              Polygon({{12.1f, 18.3f}, {19.9f, 18.3f}, {16, 22.6f}})});
@@ -66,15 +68,18 @@ Pixels DrawLetter(int size) {
 
 Pixels DrawFunArt(int size) {
   Canvas c(size, size, kGrid);
-  const Shape palette = Subtract(Subtract(Ellipse(15.5f, 16.5f, 13.5f, 11.5f), Circle(21, 22, 2.6f)),
-                                 Circle(30, 22.5f, 4.5f));
+  const Shape palette =
+      Subtract(Subtract(Ellipse(15.5f, 16.5f, 13.5f, 11.5f), Circle(21, 22, 2.6f)), Circle(30, 22.5f, 4.5f));
   Shadow(c, palette);
   c.FillOutlined(palette, VerticalGradient(Rgb(0xf6d19b), 5, Rgb(0xcf8a3e), 28), Rgb(0x6d4316));
   struct Dot {
     float x, y;
     std::uint32_t colour;
-  } dots[] = {{8.5f, 14, 0xe53935}, {12.5f, 9, 0xfdd835}, {19, 8.5f, 0x43a047},
-              {24.5f, 12.5f, 0x1e88e5}, {8.5f, 20.5f, 0x8e24aa}};
+  } dots[] = {{8.5f, 14, 0xe53935},
+              {12.5f, 9, 0xfdd835},
+              {19, 8.5f, 0x43a047},
+              {24.5f, 12.5f, 0x1e88e5},
+              {8.5f, 20.5f, 0x8e24aa}};
   for (const Dot& d : dots) {
     c.FillOutlined(Circle(d.x, d.y, 2.6f), Solid(Rgb(d.colour)), Rgb(0x3e2a10, 0.8f), 0.6f);
     c.Fill(Circle(d.x - 0.7f, d.y - 0.8f, 0.8f), Rgb(0xffffff, 0.6f));
@@ -110,7 +115,8 @@ Pixels DrawBroadcast(int size) {
   Canvas c(size, size, kGrid);
   const Shape handle = Box(7.5f, 18, 11.5f, 27.5f, 1.5f);
   c.FillOutlined(handle, Solid(Rgb(0x546e7a)), Rgb(0x263238), 0.9f);
-  const Shape body = Union({Polygon({{4, 12}, {17.5f, 5}, {17.5f, 27}, {4, 20}}), Box(1.5f, 11, 6.5f, 21, 1.5f)});
+  const Shape body =
+      Union({Polygon({{4, 12}, {17.5f, 5}, {17.5f, 27}, {4, 20}}), Box(1.5f, 11, 6.5f, 21, 1.5f)});
   Shadow(c, body);
   c.FillOutlined(body, VerticalGradient(Rgb(0xffb264), 6, Rgb(0xe8590c), 26), Rgb(0x8a3300));
   c.FillOutlined(Box(16.5f, 3.5f, 20.5f, 28.5f, 2), VerticalGradient(Rgb(0xffd0a0), 4, Rgb(0xf57c00), 28),
@@ -123,7 +129,8 @@ Pixels DrawBroadcast(int size) {
 
 Pixels DrawSpeech(int size) {
   Canvas c(size, size, kGrid);
-  const Shape speaker = Union({Box(2.5f, 11.5f, 9.5f, 20.5f, 1), Polygon({{8.5f, 12}, {16, 5.5f}, {16, 26.5f}, {8.5f, 20}})});
+  const Shape speaker =
+      Union({Box(2.5f, 11.5f, 9.5f, 20.5f, 1), Polygon({{8.5f, 12}, {16, 5.5f}, {16, 26.5f}, {8.5f, 20}})});
   Shadow(c, speaker);
   c.FillOutlined(speaker, VerticalGradient(Rgb(0xb0bec5), 6, Rgb(0x455a64), 26), Rgb(0x1f2b31));
   const Color wave = Rgb(0x2e9e48);
@@ -146,7 +153,8 @@ Pixels DrawFilter(int size) {
 Pixels DrawSettings(int size) {
   Canvas c(size, size, kGrid);
   Shape teeth = Circle(16, 16, 10.5f);
-  for (int k = 0; k < 8; ++k) teeth = Union({teeth, Rotate(Box(13.6f, 1.8f, 18.4f, 9, 1), 16, 16, k * 45.0f)});
+  for (int k = 0; k < 8; ++k)
+    teeth = Union({teeth, Rotate(Box(13.6f, 1.8f, 18.4f, 9, 1), 16, 16, k * 45.0f)});
   const Shape gear = Subtract(teeth, Circle(16, 16, 4.3f));
   Shadow(c, gear);
   c.FillOutlined(gear, RadialGradient(Rgb(0xf5f7f8), Rgb(0x6f8592), 12, 11, 17), Rgb(0x2f3d45));
@@ -235,14 +243,17 @@ Pixels DrawFish(int size) {
   // Bubbles rising from the mouth.
   for (const auto& [x, y, r] : {std::tuple{6.5f, 13.0f, 2.4f}, {9.5f, 6.5f, 1.8f}, {5.0f, 2.5f, 1.3f}})
     c.Fill(Subtract(Circle(x, y, r), Circle(x, y, r - 0.7f)), Rgb(0x29b6f6, 0.9f));
-  const Shape fins = Union({Polygon({{14, 17}, {24, 8.5f}, {29, 18}}), Polygon({{18, 32}, {23, 39}, {26, 32}})});
+  const Shape fins =
+      Union({Polygon({{14, 17}, {24, 8.5f}, {29, 18}}), Polygon({{18, 32}, {23, 39}, {26, 32}})});
   c.FillOutlined(fins, VerticalGradient(Rgb(0xffcc80), 8, Rgb(0xef6c00), 39), Rgb(0x8a3500));
-  const Shape body = Union({Ellipse(20, 25, 14.5f, 10.5f), Polygon({{31, 25}, {45, 13}, {41.5f, 25}, {45, 37}})});
+  const Shape body =
+      Union({Ellipse(20, 25, 14.5f, 10.5f), Polygon({{31, 25}, {45, 13}, {41.5f, 25}, {45, 37}})});
   Shadow(c, body);
   c.FillOutlined(body, VerticalGradient(Rgb(0xffc15e), 14, Rgb(0xf0541e), 36), Rgb(0x8a3500), 1.2f);
   const Shape inside = Grow(Ellipse(20, 25, 14.5f, 10.5f), -1.2f);
   c.Fill(Intersect(inside, Ellipse(21, 30, 11, 5)), Rgb(0xfff3e0, 0.55f));
-  for (float x : {21.0f, 27.0f}) c.Fill(Intersect(inside, Arc(x - 14, 25, 14, 2.2f, -40, 40)), Rgb(0xffffff, 0.75f));
+  for (float x : {21.0f, 27.0f})
+    c.Fill(Intersect(inside, Arc(x - 14, 25, 14, 2.2f, -40, 40)), Rgb(0xffffff, 0.75f));
   c.FillOutlined(Circle(12, 22, 3.4f), Solid(Rgb(0xffffff)), Rgb(0x4a2000), 0.8f);
   c.Fill(Circle(11.3f, 22.2f, 1.7f), Rgb(0x111111));
   c.Fill(Circle(10.8f, 21.5f, 0.6f), Rgb(0xffffff));
@@ -255,12 +266,14 @@ Pixels DrawGlobe(int size) {
   const Shape globe = Circle(15, 15, 13);
   Shadow(c, globe);
   c.FillOutlined(globe, RadialGradient(Rgb(0x8fdcff), Rgb(0x1456b0), 11, 10, 18), Rgb(0x0a3575));
-  const Shape land = Union({Ellipse(10, 11, 5.5f, 4), Ellipse(17.5f, 20, 4, 5.5f), Ellipse(21, 9, 3.5f, 2.5f)});
+  const Shape land =
+      Union({Ellipse(10, 11, 5.5f, 4), Ellipse(17.5f, 20, 4, 5.5f), Ellipse(21, 9, 3.5f, 2.5f)});
   c.Fill(Intersect(land, Circle(15, 15, 12)), VerticalGradient(Rgb(0x8bd67a), 4, Rgb(0x2e7d32), 26));
   c.Fill(Intersect(Subtract(Ellipse(15, 15, 6, 12.3f), Ellipse(15, 15, 5.1f, 11.4f)), Circle(15, 15, 12)),
          Rgb(0xffffff, 0.35f));
   c.Fill(Intersect(Segment({2, 15}, {28, 15}, 0.9f), Circle(15, 15, 12)), Rgb(0xffffff, 0.35f));
-  const Shape bubble = Union({Box(16.5f, 16.5f, 31.5f, 28, 3), Polygon({{19, 26.5f}, {17.5f, 31.5f}, {24.5f, 26.5f}})});
+  const Shape bubble =
+      Union({Box(16.5f, 16.5f, 31.5f, 28, 3), Polygon({{19, 26.5f}, {17.5f, 31.5f}, {24.5f, 26.5f}})});
   Shadow(c, bubble);
   c.FillOutlined(bubble, VerticalGradient(Rgb(0xffd166), 17, Rgb(0xf08c00), 28), Rgb(0x8f4600));
   const Color white = Rgb(0xffffff);
@@ -282,54 +295,26 @@ Pixels Marker(const std::vector<const char*>& art, std::vector<std::pair<char, C
 }  // namespace
 
 Pixels DrawArrowsMarker() {
-  return Marker({"........G....",
-                 "........GG...",
-                 ".GGGGGGGGGG..",
-                 "........GG...",
-                 "....B...G....",
-                 "...BB........",
-                 "..BBBBBBBBBB.",
-                 "...BB........",
-                 "....B........"},
+  return Marker({"........G....", "........GG...", ".GGGGGGGGGG..", "........GG...", "....B...G....",
+                 "...BB........", "..BBBBBBBBBB.", "...BB........", "....B........"},
                 {{'G', Rgb(0x2e8b3a)}, {'B', Rgb(0x1565c0)}});
 }
 
 Pixels DrawIncomingMarker() {
-  return Marker({".............",
-                 ".D....O......",
-                 ".D...OO......",
-                 ".D..OOOOOOOO.",
-                 ".D.OOOOOOOOO.",
-                 ".D..OOOOOOOO.",
-                 ".D...OO......",
-                 ".D....O......",
-                 "............."},
+  return Marker({".............", ".D....O......", ".D...OO......", ".D..OOOOOOOO.", ".D.OOOOOOOOO.",
+                 ".D..OOOOOOOO.", ".D...OO......", ".D....O......", "............."},
                 {{'D', Rgb(0x37474f)}, {'O', Rgb(0xef6c00)}});
 }
 
 Pixels DrawOnMarker() {
-  return Marker({"....KKKKK....",
-                 "...KGGGGGK...",
-                 "..KGGGGGGWK..",
-                 "..KGWGGGWWK..",
-                 "..KGWWGWWGK..",
-                 "..KGGWWWGGK..",
-                 "..KGGGWGGGK..",
-                 "...KGGGGGK...",
-                 "....KKKKK...."},
+  return Marker({"....KKKKK....", "...KGGGGGK...", "..KGGGGGGWK..", "..KGWGGGWWK..", "..KGWWGWWGK..",
+                 "..KGGWWWGGK..", "..KGGGWGGGK..", "...KGGGGGK...", "....KKKKK...."},
                 {{'K', Rgb(0x1b5e20)}, {'G', Rgb(0x43a047)}, {'W', Rgb(0xffffff)}});
 }
 
 Pixels DrawOriginalMarker() {
-  return Marker({"..KKKKKK.....",
-                 "..KWWWWKK....",
-                 "..KWLLWWKK...",
-                 "..KWWWWWWK...",
-                 "..KWLLLLWK...",
-                 "..KWWWWWWK...",
-                 "..KWLLLLWK...",
-                 "..KWWWWWWK...",
-                 "..KKKKKKKK..."},
+  return Marker({"..KKKKKK.....", "..KWWWWKK....", "..KWLLWWKK...", "..KWWWWWWK...", "..KWLLLLWK...",
+                 "..KWWWWWWK...", "..KWLLLLWK...", "..KWWWWWWK...", "..KKKKKKKK..."},
                 {{'K', Rgb(0x455a64)}, {'W', Rgb(0xffffff)}, {'L', Rgb(0x90a4ae)}});
 }
 

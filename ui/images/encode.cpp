@@ -145,8 +145,8 @@ Bytes EncodeIco(const std::vector<Pixels>& images) {
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x)
         if (image.rgba[static_cast<std::size_t>((y * image.width + x) * 4 + 3)] == 0)
-          mask[static_cast<std::size_t>(image.height - 1 - y) * maskStride + static_cast<std::size_t>(x / 8)] |=
-              static_cast<std::uint8_t>(0x80 >> (x % 8));
+          mask[static_cast<std::size_t>(image.height - 1 - y) * maskStride +
+               static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
     Bytes entry;
     PutBitmapInfoHeader(entry, image.width, image.height * 2, 32, colour.size() + mask.size());
     entry.insert(entry.end(), colour.begin(), colour.end());

@@ -94,9 +94,10 @@ int main(int argc, char** argv) {
     table += std::string("    {\"") + e.resourceName + "\", \"" + e.fileName + "\", \"" +
              (bmp ? "image/bmp" : "image/x-apple-ios-png") + "\", " + name + ", sizeof " + name + "},\n";
   }
-  source += "const BuiltInImageData kTable[] = {\n" + table +
-            "};\n\n}  // namespace\n\n"
-            "std::span<const BuiltInImageData> BuiltInImageTable() { return kTable; }\n\n}  // namespace ui\n";
+  source +=
+      "const BuiltInImageData kTable[] = {\n" + table +
+      "};\n\n}  // namespace\n\n"
+      "std::span<const BuiltInImageData> BuiltInImageTable() { return kTable; }\n\n}  // namespace ui\n";
   if (!WriteFile(argv[1], source)) {
     std::cerr << "make_images: cannot write " << argv[1] << "\n";
     return 1;
