@@ -294,28 +294,59 @@ Pixels Marker(const std::vector<const char*>& art, std::vector<std::pair<char, C
 
 }  // namespace
 
+// One string per pixel row keeps the pictures readable.
+// clang-format off
 Pixels DrawArrowsMarker() {
-  return Marker({"........G....", "........GG...", ".GGGGGGGGGG..", "........GG...", "....B...G....",
-                 "...BB........", "..BBBBBBBBBB.", "...BB........", "....B........"},
+  return Marker({"........G....",
+                 "........GG...",
+                 ".GGGGGGGGGG..",
+                 "........GG...",
+                 "....B...G....",
+                 "...BB........",
+                 "..BBBBBBBBBB.",
+                 "...BB........",
+                 "....B........"},
                 {{'G', Rgb(0x2e8b3a)}, {'B', Rgb(0x1565c0)}});
 }
 
 Pixels DrawIncomingMarker() {
-  return Marker({".............", ".D....O......", ".D...OO......", ".D..OOOOOOOO.", ".D.OOOOOOOOO.",
-                 ".D..OOOOOOOO.", ".D...OO......", ".D....O......", "............."},
+  return Marker({".............",
+                 ".D....O......",
+                 ".D...OO......",
+                 ".D..OOOOOOOO.",
+                 ".D.OOOOOOOOO.",
+                 ".D..OOOOOOOO.",
+                 ".D...OO......",
+                 ".D....O......",
+                 "............."},
                 {{'D', Rgb(0x37474f)}, {'O', Rgb(0xef6c00)}});
 }
 
 Pixels DrawOnMarker() {
-  return Marker({"....KKKKK....", "...KGGGGGK...", "..KGGGGGGWK..", "..KGWGGGWWK..", "..KGWWGWWGK..",
-                 "..KGGWWWGGK..", "..KGGGWGGGK..", "...KGGGGGK...", "....KKKKK...."},
+  return Marker({"....KKKKK....",
+                 "...KGGGGGK...",
+                 "..KGGGGGGWK..",
+                 "..KGWGGGWWK..",
+                 "..KGWWGWWGK..",
+                 "..KGGWWWGGK..",
+                 "..KGGGWGGGK..",
+                 "...KGGGGGK...",
+                 "....KKKKK...."},
                 {{'K', Rgb(0x1b5e20)}, {'G', Rgb(0x43a047)}, {'W', Rgb(0xffffff)}});
 }
 
 Pixels DrawOriginalMarker() {
-  return Marker({"..KKKKKK.....", "..KWWWWKK....", "..KWLLWWKK...", "..KWWWWWWK...", "..KWLLLLWK...",
-                 "..KWWWWWWK...", "..KWLLLLWK...", "..KWWWWWWK...", "..KKKKKKKK..."},
+  return Marker({"..KKKKKK.....",
+                 "..KWWWWKK....",
+                 "..KWLLWWKK...",
+                 "..KWWWWWWK...",
+                 "..KWLLLLWK...",
+                 "..KWWWWWWK...",
+                 "..KWLLLLWK...",
+                 "..KWWWWWWK...",
+                 "..KKKKKKKK..."},
                 {{'K', Rgb(0x455a64)}, {'W', Rgb(0xffffff)}, {'L', Rgb(0x90a4ae)}});
 }
+// clang-format on
 
 }  // namespace images
