@@ -222,3 +222,9 @@ TEST(LinkX11Server, ServerThatGoesAwayIsLeftAndFoundAgain) {
 }
 
 }  // namespace
+
+// When a write meets a server that has just gone, Xlib's own recovery unlocks
+// the display's mutex a second time inside libX11 after our handler returns.
+// The link never touches that display again, so the report is about the
+// library, not about us. The test that stops a server can meet this.
+extern "C" const char* __tsan_default_suppressions() { return "mutex:libX11.so\n"; }
