@@ -1,31 +1,52 @@
 #include "app/main_app.h"
 
-#include <X11/Xlib.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <csignal>
 
 #include "app/main_dialog.h"
 
 namespace {
-// Set when the main window's modal run ended the normal way. wxEntry reports
-// "OnInit returned false" as a failure, and that is how this program ends.
-bool mainWindowClosed = false;
+
+std::atomic<bool> anotherInstance{false};
+
+// Runs on the GUI thread. Nobody is there to answer a question: quit at once.
+void QuitWithoutAsking() {
+  if (MainDialog* window = theMainDialog.load()) window->Quit();
+}
+
 }  // namespace
+
+bool MainApp::FoundAnotherInstance() { return anotherInstance.load(); }
 
 bool MainApp::OnInit() {
   if (!wxApp::OnInit()) return false;
-  auto* dialog = new MainDialog(nullptr);
-  dialog->ShowModal();
-  dialog->Destroy();
-  mainWindowClosed = true;
-  // No event loop of our own: the program ends with the main window's modal run.
-  return false;
+  instanceChecker = std::make_unique<wxSingleInstanceChecker>();
+  if (instanceChecker->Create(wxString::Format("TessavoVarenth-%s", wxGetUserId())) &&
+      instanceChecker->IsAnotherRunning()) {
+    anotherInstance = true;
+    return false;
+  }
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+
+  // The handler of a signal may do next to nothing; the watcher's thread hands
+  // the signal to the GUI thread, where the quit sequence runs as usual.
+  signalWatcher = std::make_unique<appcore::SignalWatcher>(
+      std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP}, [this](int) { CallAfter([] { QuitWithoutAsking(); }); });
+  Bind(wxEVT_END_SESSION, [](wxCloseEvent&) { QuitWithoutAsking(); });
+
+  // Not modal: hiding a modal window would end its modal run, and with it the
+  // program. The main loop ends when the quit sequence destroys the window.
+  auto* window = new MainDialog(nullptr);
+  window->Show();
+  return true;
 }
 
-wxIMPLEMENT_APP_NO_MAIN(MainApp);
-
-int main(int argc, char** argv) {
-  // The Skype link talks to X from its own threads while the toolkit uses X on
-  // the GUI thread; Xlib must be told before anything opens a display.
-  XInitThreads();
-  const int code = wxEntry(argc, argv);
-  return mainWindowClosed ? 0 : code;
+int MainApp::OnExit() {
+  signalWatcher.reset();  // before the application object it posts to goes away
+  instanceChecker.reset();
+  return wxApp::OnExit();
 }

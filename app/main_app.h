@@ -1,10 +1,24 @@
 #pragma once
+// The application object: one instance per user, the main window, and the
+// quit sequence for signals and the end of the desktop session.
 
 #include <wx/app.h>
+#include <wx/snglinst.h>
 
-// The application object: shows the one main window modally; the process ends
-// when its modal run is over.
+#include <memory>
+
+#include "app/core/signal_watcher.h"
+
 class MainApp : public wxApp {
  public:
   bool OnInit() override;
+  int OnExit() override;
+
+  // True once OnInit found another instance of the same user running; the
+  // process then ends quietly and successfully.
+  static bool FoundAnotherInstance();
+
+ private:
+  std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
+  std::unique_ptr<appcore::SignalWatcher> signalWatcher;
 };

@@ -1,38 +1,262 @@
 #include "app/main_dialog.h"
 
+#include <wx/app.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <system_error>
 
-#include "settings/settings.h"
+#include "app/tray_icon.h"
+#include "app/window_events.h"
+#include "settings/settings_file.h"
+#include "translate/text_cleanup.h"
+#include "ui/about_base.h"
 #include "ui/builtin_images.h"
-#include "ui/interface_language.h"
+#include "ui/contact_filter_dialog.h"
+
+std::atomic<MainDialog*> theMainDialog{nullptr};
 
 namespace {
 
+std::filesystem::path ToPath(const wxString& text) { return std::filesystem::path(text.utf8_string()); }
+
 // The folder of the running executable: data files ship beside it.
-std::filesystem::path ProgramFolder() {
-  return wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath().ToStdString();
+std::filesystem::path ExecutableFolder() {
+  return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 }
 
 }  // namespace
 
-MainDialog::MainDialog(wxWindow* parent) : MainDialogBaseClass(parent) {
-  SetSize(wxSize(800, 600));
-  const settings::Settings defaults;
-  const std::filesystem::path programFolder = ProgramFolder();
+MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
+    : MainDialogBaseClass(parent, wxID_ANY, _(kTitle)),
+      options(std::move(givenOptions)),
+      statusCountdown([] { PostStatus(kTitle); }, options.statusHold) {
+  Step("layout");
+  alive = true;
+  theMainDialog = this;
+  // Events posted from now on wait in the queue until construction is over
+  // and the event loop runs, so no thread can reach a half-built window.
+  theWindowGate().Open(this);
+  Bind(wxEVT_TEXT, &MainDialog::OnContactsChanged, this, kContactsChangedEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnLogLine, this, kLogLineEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnStatus, this, kStatusEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnProgress, this, kProgressEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnChatLog, this, kChatLogEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnNotice, this, kNoticeEvent);
 
+  statusCountdown.Start();
+  Step("status countdown");
+
+  DetermineFolders();
+  Step("folders");
+  SetSize(wxSize(800, 600));
+
+  settings::Settings loaded;
+  settingsFile = settings::LoadSettings(settingsFolder, loaded);
+  settingsStore.Set(loaded);
+  Step("settings");
+
+  DeleteLeftoverSpeechFiles();
+  Step("speech left-overs");
+  EnlargeFonts();
+
+  workers = std::make_unique<Workers>(settingsStore, options.workers);
+  workers->CreateWebClients();
+  Step("web clients");
+
+  SetControlsFromSettings();
+  Step("controls");
+  BuildLists();
+  Step("lists");
   m_contactLanguageList->AppendColumn(_("Contact"), wxLIST_FORMAT_LEFT, 350);
   m_contactLanguageList->AppendColumn(_("Status/Language"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
+
+  quitting = false;
   SetEscapeId(wxID_NONE);
   const wxIcon icon = ui::LoadWindowIcon(wxString((programFolder / "ZedurIruzazadu.ico").native()));
   if (icon.IsOk()) SetIcon(icon);
+  if (options.trayIcon) trayIcon = std::make_unique<MyTaskBarIcon>(*this, icon);
 
-  const std::filesystem::path languageDir = ui::LanguageDirectory(programFolder);
-  interfaceLanguages =
-      ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, defaults.MenuLanguage);
-  ui::ApplyInterfaceLanguage(*this, interfaceLanguages, languageDir);
-  ui::FillSpeechRates(m_speechRateCombo, defaults.SpeechRate);
+  FillPickers();
+  Step("pickers");
+
+  workers->StartWorkThread();
+  Step("work thread");
+  workers->StartJobProcessor();
+  Step("job processor");
+  PostStatus(L"Connecting to Skype...");
+  workers->StartLink();
+  Step("link");
+  workers->InstallHooks();
+  Step("hooks");
   Centre(wxBOTH);
+}
+
+MainDialog::~MainDialog() {
+  theWindowGate().Close();
+  theMainDialog = nullptr;
+  alive = false;
+  statusCountdown.Stop();
+  workers.reset();
+  trayIcon.reset();
+}
+
+void MainDialog::DetermineFolders() {
+  settingsFolder = settings::SettingsFolder(ToPath(wxStandardPaths::Get().GetUserConfigDir()));
+  tempFolder = ToPath(wxStandardPaths::Get().GetTempDir()) / "TessavoVarenth";
+  programFolder = ExecutableFolder();
+  for (const auto& folder : {settingsFolder, tempFolder}) {
+    std::error_code error;  // a folder that cannot be made does not stop start-up
+    std::filesystem::create_directories(folder, error);
+  }
+}
+
+void MainDialog::DeleteLeftoverSpeechFiles() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(tempFolder, error)) {
+    std::error_code ignored;
+    if (entry.path().extension() == ".mp3" && entry.is_regular_file(ignored))
+      std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
+void MainDialog::EnlargeFonts() {
+  for (wxWindow* control : std::initializer_list<wxWindow*>{m_greetingMessageText, m_funArtMessageText,
+                                                             m_massMessageText, m_voiceChangerText, m_recorderText}) {
+    wxFont font = control->GetFont();
+    font.SetPointSize(static_cast<int>(font.GetPointSize() * 1.5));
+    control->SetFont(font);
+  }
+}
+
+void MainDialog::BuildLists() {
+  const settings::Settings s = settingsStore.Get();
+  contactLanguages.Parse(s.TranslateOnlyList);
+  mailerList.Parse(s.MailerList);
+  robotUsers = settings::RobotUserList(s.RobotUserList);
+}
+
+void MainDialog::OnCloseWindow(wxCloseEvent& event) {
+  if (quitting) {
+    theWindowGate().Close();
+    theMainDialog = nullptr;
+    Destroy();
+    if (wxTheApp && wxTheApp->IsMainLoopRunning()) wxTheApp->ExitMainLoop();
+    return;
+  }
+  // Hidden, not ended: the notification area icon (or a signal) still reaches it.
+  if (event.CanVeto()) {
+    Hide();
+    event.Veto();
+  }
+}
+
+void MainDialog::ShowAgain() {
+  if (quitting) return;
+  Show(true);
+  Iconize(false);
+  Raise();
+}
+
+void MainDialog::OnQuit(wxCommandEvent&) {
+  if (quitting) return;
+  if (!ConfirmQuit()) return;
+  Quit();
+}
+
+bool MainDialog::ConfirmQuit() {
+  return wxMessageBox(_("Do you want to quit?"), _("Tessavo"), wxYES_NO, this) == wxYES;
+}
+
+void MainDialog::Quit() {
+  if (quitting.exchange(true)) return;
+  alive = false;
+  statusCountdown.Stop();
+  ShowStatus(_("Saving state..."));
+  SaveNow();
+  workers->Shutdown();
+  ShowStatus(_("Bye!"));
+  if (trayIcon) trayIcon->RemoveIcon();
+  Close(true);
+}
+
+void MainDialog::SaveNow() { settings::SaveSettings(settingsFile, settingsStore.Get()); }
+
+void MainDialog::SetFlag(int settings::Settings::*field, bool on) {
+  UpdateSettings([&](settings::Settings& s) { s.*field = on ? 1 : 0; });
+}
+
+void MainDialog::ShowStatus(const wxString& text) { m_bottomBarLabel->SetLabel(text); }
+
+void MainDialog::AppendLogLine(const wxString& text, bool italic) {
+  wxRichTextCtrl* log = m_statusDashboard;
+  log->Freeze();
+  log->MoveEnd();
+  if (italic) log->BeginItalic();
+  log->WriteText(text);
+  if (italic) log->EndItalic();
+  log->Newline();
+  log->Thaw();
+  log->ShowPosition(log->GetLastPosition());
+}
+
+// --- Window events from the worker threads.
+
+void MainDialog::OnStatus(wxCommandEvent& event) {
+  ShowStatus(static_cast<WindowEvent&>(event).Text());
+  if (alive) statusCountdown.Restart();
+}
+
+void MainDialog::OnLogLine(wxCommandEvent& event) { AppendLogLine(static_cast<WindowEvent&>(event).Text(), false); }
+
+void MainDialog::OnProgress(wxCommandEvent& event) {
+  m_massMessageGauge->SetValue(std::clamp(event.GetInt(), 0, m_massMessageGauge->GetRange()));
+}
+
+void MainDialog::OnNotice(wxCommandEvent& event) {
+  const auto& notice = static_cast<WindowEvent&>(event).notice;
+  if (notice && !quitting) ShowMessage(notice->text, notice->title);
+}
+void MainDialog::ShowMessage(const wxString& text, const wxString& caption) {
+  wxMessageBox(text, caption, wxOK, this);
+}
+
+int MainDialog::ChooseContactLanguage(const wxString& label, const std::wstring& code) {
+  ContactFilterDialog dialog(this);
+  dialog.SetContact(label, code);
+  if (dialog.ShowModal() != wxID_OK) return -1;
+  return dialog.SelectedLanguage();
+}
+
+void MainDialog::OpenWebPage(const wxString& address) { wxLaunchDefaultBrowser(address); }
+
+void MainDialog::OnAbout(wxCommandEvent&) {
+  About about(this);
+  about.ShowModal();
+}
+
+void MainDialog::OnHomepage(wxCommandEvent&) { OpenWebPage(kHomePage); }
+
+void MainDialog::OnChatLog(wxCommandEvent& event) {
+  const auto& entry = static_cast<WindowEvent&>(event).chatLog;
+  if (!entry) return;
+  std::wstring body = entry->body;
+  translate::CleanMessageText(body);
+  wxRichTextCtrl* log = m_statusDashboard;
+  log->Freeze();
+  log->MoveEnd();
+  log->BeginTextColour(entry->incoming ? wxColour(0, 121, 202) : wxColour(153, 153, 153));
+  log->BeginBold();
+  log->WriteText(entry->header);
+  log->EndBold();
+  log->EndTextColour();
+  log->Newline();
+  log->WriteText(body);
+  log->Newline();
+  log->Thaw();
+  log->ShowPosition(log->GetLastPosition());
 }

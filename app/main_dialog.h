@@ -1,14 +1,196 @@
 #pragma once
+// The main window: builds its state in a fixed order, starts the threads,
+// attaches to the client, reacts to every control, and runs the quit
+// sequence. The handlers live in one file per page (main_dialog_*.cpp).
 
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/status_countdown.h"
+#include "app/workers.h"
+#include "settings/contact_lists.h"
 #include "settings/localisation.h"
+#include "settings/settings.h"
+#include "skype/contacts.h"
+#include "translate/language_list.h"
 #include "ui/main_dialog_base_class.h"
 
-// The main window. For now it shows the full layout with the interface texts
-// of the saved (here: default) language; the handlers come later.
+class WindowEvent;
+class MyTaskBarIcon;
+
+struct MainDialogOptions {
+  Workers::Options workers;
+  // Time a status line stays before the title comes back.
+  std::chrono::milliseconds statusHold{5000};
+  // Whether to put an icon into the desktop's notification area.
+  bool trayIcon = true;
+};
+
 class MainDialog : public MainDialogBaseClass {
  public:
-  explicit MainDialog(wxWindow* parent);
+  static constexpr const wchar_t* kTitle = L"Tessavo Varenth for Skype";
+  static constexpr const char* kHomePage = "http://www.tessavo.com/";
+
+  explicit MainDialog(wxWindow* parent, MainDialogOptions options = {});
+  ~MainDialog() override;
+
+  // The quit sequence after the user said yes, or without asking when no one
+  // can answer (a signal, the desktop session ending). Saves the settings,
+  // stops every thread and closes the window. Does nothing the second time.
+  void Quit();
+  // Brings a hidden window back (notification area "Show").
+  void ShowAgain();
+
+  bool Quitting() const { return quitting.load(); }
+  settings::Settings CurrentSettings() const { return settingsStore.Get(); }
+  const std::filesystem::path& SettingsFile() const { return settingsFile; }
+  const std::filesystem::path& TempFolder() const { return tempFolder; }
+  Workers& Threads() { return *workers; }
+  const settings::RobotUserList& RobotUsers() const { return robotUsers; }
+  const settings::ContactPairList& ContactLanguages() const { return contactLanguages; }
+  const std::vector<skype::Contact>& ShownContacts() const { return shownContacts; }
+  const std::vector<int>& GroupPickerIndexes() const { return groupPickerIndexes; }
+  // What construction did, in order (for checking the start-up order).
+  const std::vector<std::string>& StartupSteps() const { return startupSteps; }
+
+  // Handlers are public so that tests can drive them as the controls do.
+  void OnCloseWindow(wxCloseEvent& event) override;
+  void OnEnableTranslation(wxCommandEvent& event) override;
+  void OnHideOriginalMessages(wxCommandEvent& event) override;
+  void OnShowFlags(wxCommandEvent& event) override;
+  void OnShowTranslit(wxCommandEvent& event) override;
+  void OnTranslateIncoming(wxCommandEvent& event) override;
+  void OnLearningMode(wxCommandEvent& event) override;
+  void OnGreetingType(wxCommandEvent& event) override;
+  void OnGreetingText(wxCommandEvent& event) override;
+  void OnSendGreeting(wxCommandEvent& event) override;
+  void OnFunArtMessage(wxCommandEvent& event) override;
+  void OnSendFunArt(wxCommandEvent& event) override;
+  void OnRobotAdd(wxCommandEvent& event) override;
+  void OnRobotAddAll(wxCommandEvent& event) override;
+  void OnEnableRobot(wxCommandEvent& event) override;
+  void OnRobotRemove(wxCommandEvent& event) override;
+  void OnRobotRemoveAll(wxCommandEvent& event) override;
+  void OnRobotId(wxCommandEvent& event) override;
+  void OnRandomRobotId(wxCommandEvent& event) override;
+  void OnRobotTranslateAnswer(wxCommandEvent& event) override;
+  void OnRobotDelayAnswer(wxCommandEvent& event) override;
+  void OnRobotNonEnglish(wxCommandEvent& event) override;
+  void OnRobotResetDefaults(wxCommandEvent& event) override;
+  void OnBroadcast(wxCommandEvent& event) override;
+  void OnNarrator(wxCommandEvent& event) override;
+  void OnStopSpeech(wxCommandEvent& event) override;
+  void OnSpeechRate(wxCommandEvent& event) override;
+  void OnContactAdd(wxCommandEvent& event) override;
+  void OnContactAddAll(wxCommandEvent& event) override;
+  void OnContactDoubleClick(wxCommandEvent& event) override;
+  void OnContactRemove(wxCommandEvent& event) override;
+  void OnContactRemoveAll(wxCommandEvent& event) override;
+  void OnInterfaceLanguage(wxCommandEvent& event) override;
+  void OnIntegrationMode(wxCommandEvent& event) override;
+  void OnRunAtStartup(wxCommandEvent& event) override;
+  void OnManualUpdateCheck(wxCommandEvent& event) override;
+  void OnUseProxy(wxCommandEvent& event) override;
+  void OnProxyAutoDetect(wxCommandEvent& event) override;
+  void OnProxyApply(wxCommandEvent& event) override;
+  void OnCheckForUpdate(wxCommandEvent& event) override;
+  void OnHomepage(wxCommandEvent& event) override;
+  void OnAbout(wxCommandEvent& event) override;
+  void OnQuit(wxCommandEvent& event) override;
+  // Bound after the pickers are filled.
+  virtual void OnTranslatorPicked(wxCommandEvent& event);
+  virtual void OnSourceLanguagePicked(wxCommandEvent& event);
+  virtual void OnTargetLanguagePicked(wxCommandEvent& event);
+  virtual void OnIncomingLanguagePicked(wxCommandEvent& event);
+
+  // The window events of the worker threads.
+  void OnContactsChanged(wxCommandEvent& event);
+  void OnLogLine(wxCommandEvent& event);
+  void OnStatus(wxCommandEvent& event);
+  void OnProgress(wxCommandEvent& event);
+  void OnChatLog(wxCommandEvent& event);
+  void OnNotice(wxCommandEvent& event);
+
+ protected:
+  // Where the window asks the user; tests answer instead.
+  virtual bool ConfirmQuit();
+  virtual void ShowMessage(const wxString& text, const wxString& caption);
+  // Index of the contact language chosen in the dialog, or -1 for none.
+  virtual int ChooseContactLanguage(const wxString& label, const std::wstring& code);
+  virtual void OpenWebPage(const wxString& address);
 
  private:
+  // Start-up steps (main_dialog.cpp).
+  void Step(const char* name) { startupSteps.emplace_back(name); }
+  void DetermineFolders();
+  void DeleteLeftoverSpeechFiles();
+  void EnlargeFonts();
+  void SetControlsFromSettings();
+  void BuildLists();
+  void ApplyProxySettings();
+  void FillPickers();
+
+  // Helpers shared by the pages.
+  void ShowStatus(const wxString& text);
+  void AppendLogLine(const wxString& text, bool italic);
+  void SaveNow();
+  template <class Change>
+  void UpdateSettings(Change&& change) {
+    settingsStore.Update(std::forward<Change>(change));
+  }
+  void SetFlag(int settings::Settings::*field, bool on);
+  // The contact of a picker's selection, or null when nothing valid is chosen.
+  const skype::Contact* PickedContact(wxComboBox* picker) const;
+  const skype::Contact* ContactAt(long index) const;
+  void SendToContact(wxComboBox* picker, wxTextCtrl* text);
+
+  // Translation page (main_dialog_translation.cpp).
+  void EnableOutgoingControls(bool enable);
+  void EnableIncomingControls(bool enable);
+  void SelectTranslator(int service);
+  void FillIncomingLanguagePicker(const std::wstring& code);
+
+  // Robot and Contacts Filter pages.
+  bool AddRobotUser(long contactIndex);
+  void RebuildRobotUserList();
+  bool AddContactLanguage(long contactIndex);
+  void RebuildTranslateOnlyList();
+
+  // Settings page.
+  void EnableProxyControls(bool enable);
+
+  // Contact rebuild (main_dialog_contacts.cpp).
+  void RebuildContactPickers();
+
+  // Guarded first: workers read the settings until they are shut down.
+  settings::SettingsStore settingsStore;
+  std::filesystem::path settingsFolder;
+  std::filesystem::path settingsFile;
+  std::filesystem::path tempFolder;
+  std::filesystem::path programFolder;
+
+  settings::RobotUserList robotUsers;
+  settings::ContactPairList contactLanguages;
+  settings::ContactPairList mailerList;
+  // The contact table as of the last rebuild; picker items carry indexes into it.
+  std::vector<skype::Contact> shownContacts;
+  std::vector<int> groupPickerIndexes;
+
   settings::InterfaceLanguageList interfaceLanguages;
+  translate::LanguageLists languageLists;
+  std::vector<translate::LanguageEntry> incomingLanguages;
+
+  std::atomic<bool> alive{false};
+  std::atomic<bool> quitting{true};  // cleared once construction is far enough
+  MainDialogOptions options;
+  appcore::StatusCountdown statusCountdown;
+  std::unique_ptr<Workers> workers;
+  std::unique_ptr<MyTaskBarIcon> trayIcon;
+  std::vector<std::string> startupSteps;
 };
+
+// The one main window, null before it is built and once it is destroyed.
+extern std::atomic<MainDialog*> theMainDialog;

@@ -1,0 +1,11 @@
+#include "app/feature_stubs.h"
+
+void TranslateIncomingJob(appcore::MessageJob&&) {}
+void TalkRobotJob(appcore::MessageJob&&) {}
+void SpeechJob(appcore::MessageJob&&) {}
+void TranslateOutgoingJob(appcore::MessageJob&&) {}
+
+void RunMassMessage(const MassMessageRequest&) {}
+void RunUpdateCheck(bool) {}
+
+std::optional<std::wstring> DrawRandomRobotId() { return std::nullopt; }

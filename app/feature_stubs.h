@@ -1,0 +1,31 @@
+#pragma once
+// The job routines and work requests of features that are not built yet. Each
+// takes what it is handed and drops it, so that the queues, the requests and
+// the order in which they run are complete already; the features replace
+// these bodies.
+
+#include <optional>
+#include <string>
+
+#include "app/core/message_job.h"
+
+// What the mass message needs, taken from the window when "Broadcast" is
+// pressed, so the work thread never reads a control.
+struct MassMessageRequest {
+  std::wstring text;    // the message, placeholders not yet replaced
+  int groupIndex = -1;  // index of the chosen group in the group table, -1 for none
+};
+
+// Job processor: queues 0 to 3.
+void TranslateIncomingJob(appcore::MessageJob&& job);
+void TalkRobotJob(appcore::MessageJob&& job);
+void SpeechJob(appcore::MessageJob&& job);
+void TranslateOutgoingJob(appcore::MessageJob&& job);
+
+// Work thread.
+void RunMassMessage(const MassMessageRequest& request);
+void RunUpdateCheck(bool automatic);
+
+// "Random ID" of the robot page: one of the robot service's most active bots,
+// or nothing when none could be fetched.
+std::optional<std::wstring> DrawRandomRobotId();

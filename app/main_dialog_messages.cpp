@@ -1,0 +1,38 @@
+// The "Greeting", "Fun&Art", "Mass message" and "Text to Speech" pages.
+
+#include "app/main_dialog.h"
+#include "app/window_events.h"
+
+// The greeting and picture catalogue fills these pickers and the message
+// boxes; until it exists there is nothing to choose.
+void MainDialog::OnGreetingType(wxCommandEvent&) {}
+void MainDialog::OnGreetingText(wxCommandEvent&) {}
+void MainDialog::OnFunArtMessage(wxCommandEvent&) {}
+
+void MainDialog::OnBroadcast(wxCommandEvent&) {
+  // Everything the mass message needs from the page is taken here, on the GUI
+  // thread; the work thread never reads a control. A second press while the
+  // first is still waiting or running is dropped by the work thread.
+  MassMessageRequest request;
+  request.text = m_massMessageText->GetValue().ToStdWstring();
+  const int selection = m_massMessageGroupCombo->GetSelection();
+  if (selection >= 0 && static_cast<std::size_t>(selection) < groupPickerIndexes.size())
+    request.groupIndex = groupPickerIndexes[static_cast<std::size_t>(selection)];
+  workers->RequestMassMessage(std::move(request));
+}
+
+void MainDialog::OnNarrator(wxCommandEvent&) {
+  const int selection = m_narratorList->GetSelection();
+  if (selection == wxNOT_FOUND) return;
+  UpdateSettings([&](settings::Settings& s) { s.SpeechVoice = selection; });
+  SaveNow();
+}
+
+void MainDialog::OnStopSpeech(wxCommandEvent&) {}
+
+void MainDialog::OnSpeechRate(wxCommandEvent&) {
+  const int selection = m_speechRateCombo->GetSelection();
+  if (selection == wxNOT_FOUND) return;
+  UpdateSettings([&](settings::Settings& s) { s.SpeechRate = selection; });
+  SaveNow();
+}

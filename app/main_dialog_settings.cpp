@@ -1,0 +1,58 @@
+// The "Settings" page and the bottom bar's update button.
+
+#include "app/main_dialog.h"
+#include "settings/text_util.h"
+#include "ui/interface_language.h"
+
+void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
+  const std::wstring menuLanguage =
+      ui::ApplyInterfaceLanguage(*this, interfaceLanguages, ui::LanguageDirectory(programFolder));
+  UpdateSettings([&](settings::Settings& s) { s.MenuLanguage = menuLanguage; });
+  // The speech rates and the "no narrator" entry are interface texts too.
+  ui::FillSpeechRates(m_speechRateCombo, settingsStore.Get().SpeechRate);
+  if (m_narratorList->GetCount() > 0) m_narratorList->SetString(0, settings::InterfaceText(22));
+}
+
+void MainDialog::OnIntegrationMode(wxCommandEvent&) {
+  const int selection = m_integrationModeCombo->GetSelection();
+  if (selection == wxNOT_FOUND) return;
+  UpdateSettings([&](settings::Settings& s) { s.SkypeIntegration = selection; });
+}
+
+void MainDialog::OnRunAtStartup(wxCommandEvent&) {}
+
+void MainDialog::OnManualUpdateCheck(wxCommandEvent&) {
+  SetFlag(&settings::Settings::ManualUpdateCheck, m_manualUpdateCheck->IsChecked());
+}
+
+void MainDialog::EnableProxyControls(bool enable) {
+  for (wxWindow* control : std::initializer_list<wxWindow*>{m_proxyTypeCombo, m_proxyAddressText, m_proxyPortText,
+                                                             m_proxyUserText, m_proxyPasswordText})
+    control->Enable(enable);
+}
+
+void MainDialog::OnUseProxy(wxCommandEvent&) {
+  const bool on = m_useProxyCheck->IsChecked();
+  SetFlag(&settings::Settings::ProxyEnable, on);
+  EnableProxyControls(on);
+}
+
+void MainDialog::OnProxyAutoDetect(wxCommandEvent&) {}
+
+void MainDialog::OnProxyApply(wxCommandEvent&) {
+  if (!m_useProxyCheck->IsChecked()) return;
+  const int type = m_proxyTypeCombo->GetSelection();
+  const std::wstring address = m_proxyAddressText->GetValue().ToStdWstring();
+  const std::wstring portText = m_proxyPortText->GetValue().ToStdWstring();
+  UpdateSettings([&](settings::Settings& s) {
+    if (type != wxNOT_FOUND) s.ProxyType = type;
+    s.ProxyAddress = settings::TrimTrailing(address);
+    settings::ParseInt(portText, s.ProxyPort);  // not a number: the port stays
+    s.ProxyUsername = m_proxyUserText->GetValue().ToStdWstring();
+    s.ProxyPassword = m_proxyPasswordText->GetValue().ToStdWstring();
+  });
+  SaveNow();
+  ApplyProxySettings();
+}
+
+void MainDialog::OnCheckForUpdate(wxCommandEvent&) { workers->RequestManualUpdateCheck(); }

@@ -1,0 +1,98 @@
+// Setting the controls from the loaded settings, and filling the pickers, at
+// start-up. Values a hand-edited file may hold out of range start with the
+// default choice instead.
+
+#include <wx/app.h>
+
+#include "app/control_values.h"
+#include "app/main_dialog.h"
+#include "app/window_events.h"
+#include "net/proxy_settings.h"
+#include "translate/language_tables.h"
+#include "ui/interface_language.h"
+
+using app_controls::SelectValid;
+
+void MainDialog::SetControlsFromSettings() {
+  const settings::Settings defaults;
+  settings::Settings s = settingsStore.Get();
+  wxCommandEvent handlerEvent;
+
+  m_showTranslitCheck->SetValue(s.ShowTranslit != 0);
+  m_showFlagsCheck->SetValue(s.ShowFlags != 0);
+  m_manualUpdateCheck->SetValue(s.ManualUpdateCheck != 0);
+  m_translateIncomingCheck->SetValue(s.TranslateIncoming != 0);
+  m_learningModeCheck->SetValue(s.TranslateInChat == 0);
+  m_robotDelayAnswerCheck->SetValue(s.RobotDelayAnswer != 0);
+  m_robotNonEnglishCheck->SetValue(s.RobotNonEnglishService != 0);
+  // ChangeValue: the stored id is shown as it is, not re-trimmed by the handler.
+  m_robotIdText->ChangeValue(s.RobotID);
+  m_robotTranslateAnswerCheck->SetValue(s.RobotTransAnswer != 0);
+  m_useProxyCheck->SetValue(s.ProxyEnable != 0);
+  OnUseProxy(handlerEvent);
+
+  // The setting follows the choice shown, so that what the user sees is what
+  // the program does.
+  const int proxyType = SelectValid(m_proxyTypeCombo, s.ProxyType, defaults.ProxyType);
+  m_proxyAddressText->ChangeValue(s.ProxyAddress);
+  m_proxyPortText->ChangeValue(wxString::Format("%d", s.ProxyPort));
+  m_proxyUserText->ChangeValue(s.ProxyUsername);
+  m_proxyPasswordText->ChangeValue(s.ProxyPassword);
+  m_runAtStartupCheck->Disable();
+  m_proxyAutoDetectButton->Disable();
+
+  const int integration = SelectValid(m_integrationModeCombo, s.SkypeIntegration, defaults.SkypeIntegration);
+  UpdateSettings([&](settings::Settings& now) {
+    if (proxyType >= 0) now.ProxyType = proxyType;
+    if (integration >= 0) now.SkypeIntegration = integration;
+  });
+  ApplyProxySettings();
+
+  m_enableTranslationCheck->SetValue(s.EnableTranslation != 0);
+  OnEnableTranslation(handlerEvent);
+  m_hideOriginalCheck->SetValue(s.HideOriginalMessages != 0);
+  m_enableRobotCheck->SetValue(s.EnableRobot != 0);
+}
+
+void MainDialog::ApplyProxySettings() {
+  net::ServiceClients* clients = workers->WebClients();
+  if (clients == nullptr) return;
+  const settings::Settings s = settingsStore.Get();
+  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress, s.ProxyPort,
+                                 s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
+  const net::ProxyResult result = net::ApplyProxySettings(*clients, proxy);
+  if (!result) PostStatus(std::wstring(result.Message().begin(), result.Message().end()));
+}
+
+void MainDialog::FillPickers() {
+  const settings::Settings s = settingsStore.Get();
+  const std::filesystem::path languageDir = ui::LanguageDirectory(programFolder);
+  interfaceLanguages = ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, s.MenuLanguage);
+  ui::ApplyInterfaceLanguage(*this, interfaceLanguages, languageDir);
+
+  m_translatorPicker->Clear();
+  for (const translate::ServiceInfo& service : translate::Services())
+    m_translatorPicker->Append(wxString(service.label.data(), service.label.size()),
+                               app_controls::LoadBmpQuietly(programFolder / "res" / service.imageFile),
+                               app_controls::IndexData(static_cast<long>(service.service)));
+  const int translator = translate::FindService(s.Translator) ? s.Translator : settings::Settings{}.Translator;
+  SelectValid(m_translatorPicker, translator, 0);
+  SelectTranslator(translator);
+  // The learning dictionary of a service comes with local translation.
+
+  m_translatorPicker->Bind(wxEVT_COMBOBOX, &MainDialog::OnTranslatorPicked, this);
+  m_sourceLanguagePicker->Bind(wxEVT_COMBOBOX, &MainDialog::OnSourceLanguagePicked, this);
+  m_targetLanguagePicker->Bind(wxEVT_COMBOBOX, &MainDialog::OnTargetLanguagePicked, this);
+  m_incomingLanguagePicker->Bind(wxEVT_COMBOBOX, &MainDialog::OnIncomingLanguagePicked, this);
+
+  FillIncomingLanguagePicker(s.TranslateIncomingLanguage);
+  wxCommandEvent handlerEvent;
+  OnTranslateIncoming(handlerEvent);
+
+  // The greeting and picture catalogue fills its pickers when it exists.
+  ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
+  // The narrators: the "no narrator" entry; the voices come with speech.
+  m_narratorList->Clear();
+  m_narratorList->Append(settings::InterfaceText(22));
+  SelectValid(m_narratorList, s.SpeechVoice, 0);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// How worker threads report to the main window: command events of type
+// wxEVT_TEXT with the ids below, queued to the window and handled on the GUI
+// thread. Every poster goes through the window gate, so nothing is queued to a
+// window that is being destroyed or is gone.
+
+#include <wx/event.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+enum WindowEventId : int {
+  kContactsChangedEvent = 100000,  // rebuild the contact pickers
+  kLogLineEvent = 100001,          // a plain line for the log pane
+  kStatusEvent = 100002,           // a status line
+  kProgressEvent = 100003,         // the mass message's progress, 0 to 100
+  kChatLogEvent = 100004,          // a chat-log entry
+  kNoticeEvent = 100005,           // a message box for the user
+};
+
+// One chat message as the log pane shows it.
+struct ChatLogEntry {
+  std::wstring header;  // the author's label
+  std::wstring body;
+  bool incoming = false;
+};
+
+// A message box raised from a worker (update results, robot warnings).
+struct Notice {
+  std::wstring title;
+  std::wstring text;
+};
+
+// A wxEVT_TEXT command event whose payload is freed with the last copy, also
+// when the window goes away before handling it.
+class WindowEvent : public wxCommandEvent {
+ public:
+  WindowEvent(WindowEventId id, std::wstring text = {}) : wxCommandEvent(wxEVT_TEXT, id), text_(std::move(text)) {}
+
+  wxEvent* Clone() const override { return new WindowEvent(*this); }
+
+  const std::wstring& Text() const { return text_; }
+  std::shared_ptr<const ChatLogEntry> chatLog;
+  std::shared_ptr<const Notice> notice;
+
+ private:
+  std::wstring text_;
+};
+
+// The one window the events go to: open while the main window exists.
+// Posting holds the gate's lock, so the window cannot be destroyed halfway.
+class WindowGate {
+ public:
+  void Open(wxEvtHandler* window);
+  void Close();
+  bool IsOpen() const;
+  // Queues `event` to the window; returns false (dropping it) when closed.
+  bool Post(const WindowEvent& event);
+
+ private:
+  mutable std::mutex mutex_;  // guards window_
+  wxEvtHandler* window_ = nullptr;
+};
+
+WindowGate& theWindowGate();
+
+// Any thread. Each drops its text while the main window does not exist.
+void PostStatus(const std::wstring& text);
+void PostLogLine(const std::wstring& text);
+void PostChatLog(ChatLogEntry entry);
+void PostProgress(int percent);
+void PostContactsChanged();
+void PostNotice(Notice notice);

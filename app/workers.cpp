@@ -1,0 +1,112 @@
+#include "app/workers.h"
+
+#include <ctime>
+
+#include "app/core/chat_routing.h"
+#include "app/window_events.h"
+
+namespace {
+
+Workers::Consumers FeatureConsumers() {
+  return {TranslateIncomingJob, TalkRobotJob, SpeechJob, TranslateOutgoingJob};
+}
+
+appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
+  return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
+}
+
+}  // namespace
+
+Workers::Workers(settings::SettingsStore& settings, Options options)
+    : settings_(settings),
+      work_([this](appcore::WorkRequest request) { RunRequest(request); }),
+      jobs_(options.consumers ? *options.consumers : FeatureConsumers()),
+      link_(linkEvents_, skype::NullTrace(), options.link) {}
+
+Workers::~Workers() { Shutdown(); }
+
+net::ServiceClients& Workers::CreateWebClients() {
+  if (!webClients_) webClients_ = std::make_unique<net::ServiceClients>();
+  return *webClients_;
+}
+
+void Workers::StartWorkThread() {
+  work_.Start();
+  work_.Post(appcore::WorkRequest::AutomaticUpdateCheck);
+}
+
+void Workers::StartJobProcessor() { jobs_.Start(); }
+
+void Workers::StartLink() { link_.Start(); }
+
+void Workers::InstallHooks() {
+  auto hook = [this](const skype::ChatMessage& message) { QueueChatMessage(message); };
+  link_.Chat().SetIncomingHook(hook);
+  link_.Chat().SetOutgoingHook(hook);
+}
+
+void Workers::Shutdown() {
+  link_.Stop();
+  jobs_.RequestStop();
+  work_.RequestStop();
+  jobs_.Join();
+  work_.Join();
+}
+
+bool Workers::RequestMassMessage(MassMessageRequest request) {
+  // Held across Post so the work thread, which takes the request under the
+  // same lock, always finds the data of the request it runs.
+  std::lock_guard lock(massMessageMutex_);
+  if (!work_.Post(appcore::WorkRequest::MassMessage)) return false;
+  massMessage_ = std::move(request);
+  return true;
+}
+
+bool Workers::RequestManualUpdateCheck() { return work_.Post(appcore::WorkRequest::ManualUpdateCheck); }
+
+void Workers::RunRequest(appcore::WorkRequest request) {
+  switch (request) {
+    case appcore::WorkRequest::RefreshContacts:
+      link_.RefreshContacts();
+      PostContactsChanged();
+      break;
+    case appcore::WorkRequest::MassMessage: {
+      MassMessageRequest mass;
+      {
+        std::lock_guard lock(massMessageMutex_);
+        mass = massMessage_;
+      }
+      RunMassMessage(mass);
+      break;
+    }
+    case appcore::WorkRequest::AutomaticUpdateCheck:
+      RunUpdateCheck(true);
+      break;
+    case appcore::WorkRequest::ManualUpdateCheck:
+      RunUpdateCheck(false);
+      break;
+  }
+}
+
+void Workers::QueueChatMessage(const skype::ChatMessage& message) {
+  if (!theWindowGate().IsOpen()) return;
+  if (!message.outgoing && appcore::TooOldToHandle(message.timestamp, std::time(nullptr))) return;
+
+  std::wstring header = message.fromHandle;
+  for (const skype::Contact& contact : link_.Contacts().Contacts())
+    if (contact.handle == message.fromHandle) {
+      if (!contact.fullName.empty()) header = contact.fullName;
+      break;
+    }
+  PostChatLog({header, message.body, !message.outgoing});
+
+  appcore::MessageJob job{message.messageId, message.body, message.outgoing, message.fromHandle, message.partner,
+                          message.chatName};
+  const appcore::RoutingSettings routing = RoutingFrom(settings_.Get());
+  if (message.outgoing) {
+    const bool echo = link_.Chat().OwnTexts().ContainsEchoAndTrim(message.body);
+    if (appcore::TranslateOwnMessage(routing, echo)) jobs_.Append(appcore::JobQueue::OutgoingTranslation, job);
+    return;
+  }
+  for (appcore::JobQueue queue : appcore::IncomingQueues(routing)) jobs_.Append(queue, job);
+}
