@@ -271,7 +271,8 @@ bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler
       }
       SigpipeGuard guard;
       // Events Xlib already holds first: they never show on the socket again.
-      if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+      // Only when there are none is the socket read (one system call).
+      if (XEventsQueued(display_, QueuedAlready) > 0 || XEventsQueued(display_, QueuedAfterReading) > 0) {
         XNextEvent(display_, &event);
         haveEvent = true;
       } else {

@@ -59,6 +59,7 @@ struct LineCounter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int idleSeconds = 30;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::atoi(argv[i + 1]);

@@ -180,6 +180,12 @@ void RawPeer::Run() {
 }
 
 void RawPeer::SendPiece(const std::string& bytes, int kind) {
+  std::lock_guard lock(xMutex_);
+  SendPieceLocked(bytes, kind);
+  XFlush(display_);
+}
+
+void RawPeer::SendPieceLocked(const std::string& bytes, int kind) {
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
@@ -187,14 +193,14 @@ void RawPeer::SendPiece(const std::string& bytes, int kind) {
   event.xclient.format = 8;
   event.xclient.message_type = kind == 0 ? beginAtom_ : kind == 1 ? messageAtom_ : otherAtom_;
   std::memcpy(event.xclient.data.b, bytes.data(), std::min<std::size_t>(bytes.size(), 20));
-  std::lock_guard lock(xMutex_);
   XSendEvent(display_, linkWindow_.load(), False, 0, &event);
-  XFlush(display_);
 }
 
 void RawPeer::SendLine(const std::string& line) {
   const auto pieces = Pieces(line);
-  for (std::size_t i = 0; i < pieces.size(); ++i) SendPiece(pieces[i], i == 0 ? 0 : 1);
+  std::lock_guard lock(xMutex_);
+  for (std::size_t i = 0; i < pieces.size(); ++i) SendPieceLocked(pieces[i], i == 0 ? 0 : 1);
+  XFlush(display_);
 }
 
 void RawPeer::DestroyWindowKeepProperty() {

@@ -94,6 +94,8 @@ class RawPeer {
 
  private:
   void Run();
+  // Must be called with xMutex_ held.
+  void SendPieceLocked(const std::string& bytes, int kind);
 
   _XDisplay* display_ = nullptr;
   unsigned long window_ = 0;
