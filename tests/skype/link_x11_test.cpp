@@ -2,9 +2,11 @@
 // Xlib peer that frames lines with its own code.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 
 #include "skype/x11_transport.h"
 #include "tests/skype/link_fixture.h"
@@ -200,7 +202,16 @@ TEST_F(LinkX11, ProtocolErrorsAreTracedNotFatal) {
 }
 
 TEST(LinkX11Server, ServerThatGoesAwayIsLeftAndFoundAgain) {
-  auto server = std::make_unique<XvfbServer>();
+  // The server comes back on the same display number. Other tests' servers
+  // take the lowest free numbers, so this one lives far above them.
+  std::unique_ptr<XvfbServer> server;
+  for (int number = 400 + ::getpid() % 400; !server; number += 7) {
+    try {
+      server = std::make_unique<XvfbServer>(number);
+    } catch (const std::exception&) {
+      ASSERT_LT(number, 2000);
+    }
+  }
   const int number = server->number();
   LinkDisplay display(server->name());
   ConnectionUnderTest link;
