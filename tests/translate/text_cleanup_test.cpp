@@ -109,8 +109,34 @@ std::wstring RandomText(std::mt19937& rng, std::wstring_view alphabet, std::size
 
 TEST(CleanMessageText, AgreesWithTheStraightforwardVersion) {
   std::mt19937 rng(20240611);
-  for (int i = 0; i < 200000; ++i) {
-    std::wstring text = RandomText(rng, L"<</>  ab>&;", 24);
+  // Dense markup characters: tags, broken tags, and closing tags formed anew
+  // when a removal joins text (an empty name's "</>" is among them).
+  for (const wchar_t* alphabet : {L"<</>  ab>&;", L"<</> a>", L"<</>>  aab"}) {
+    for (int i = 0; i < 100000; ++i) {
+      std::wstring text = RandomText(rng, alphabet, 40);
+      std::wstring expected = text;
+      naive::CleanMessageText(expected);
+      ASSERT_EQ(Clean(text), expected) << "input: " << std::string(text.begin(), text.end());
+    }
+  }
+  // Long names take a different path: texts pieced together from a few long
+  // names, their tags, and loose markup characters.
+  for (int i = 0; i < 20000; ++i) {
+    const std::wstring names[] = {RandomText(rng, L"a<>", 40) + L"<>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                                  RandomText(rng, L"<>/a", 40) + L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+    std::wstring text;
+    for (int k = rng() % 8; k >= 0; --k) {
+      const std::wstring& name = names[rng() % 2];
+      const std::size_t cut = rng() % name.size();
+      switch (rng() % 5) {
+        case 0: text += L"<" + name + L" "; break;
+        case 1: text += L"</" + name + L">"; break;
+        case 2: text += L"</" + name.substr(0, cut); break;
+        // The inner tag's removal joins the halves into a closing tag.
+        case 3: text += L"<q x><" + name + L" </" + name.substr(0, cut) + L"</q>" + name.substr(cut) + L">"; break;
+        default: text += RandomText(rng, L"<</> a>", 6);
+      }
+    }
     std::wstring expected = text;
     naive::CleanMessageText(expected);
     ASSERT_EQ(Clean(text), expected) << "input: " << std::string(text.begin(), text.end());
