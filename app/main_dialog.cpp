@@ -175,6 +175,7 @@ bool MainDialog::ConfirmQuit() {
 void MainDialog::Quit() {
   if (quitting.exchange(true)) return;
   alive = false;
+  workers->StopJobs();
   statusCountdown.Stop();
   ShowStatus(_("Saving state..."));
   SaveNow();

@@ -41,6 +41,8 @@ class Workers {
   void StartLink();
   void InstallHooks();
 
+  // Jobs still queued are never run; the one running finishes. Returns at once.
+  void StopJobs() { jobs_.RequestStop(); }
   // Ends every thread: the link first (no more hooks or refresh requests),
   // then the job processor (queued jobs are dropped) and the work thread. A
   // request that is running is finished first; a contact refresh is bounded.

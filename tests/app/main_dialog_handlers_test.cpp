@@ -1,0 +1,234 @@
+// The main window without a client: start-up, each control's setting, bad
+// settings, the quit sequence and the close box.
+
+#include <algorithm>
+
+#include "app/tray_icon.h"
+#include "app/window_events.h"
+#include "dialog_fixture.h"
+#include "support/temp_dir.h"
+#include "../ui/window_test_support.h"
+
+namespace app_test {
+namespace {
+
+using settings::Settings;
+using window_test::Click;
+using window_test::Fire;
+
+TEST_F(DialogTest, StartUpRunsInOrderWithTheHooksLast) {
+  std::filesystem::create_directories(home.path() / "TessavoVarenth");
+  testing_support::WriteFile(home.path() / "TessavoVarenth" / "old.mp3", "x");
+  testing_support::WriteFile(home.path() / "TessavoVarenth" / "keep.txt", "x");
+  TestDialog& dialog = Open();
+  const std::vector<std::string> expected = {
+      "layout", "status countdown", "folders",     "settings",      "speech left-overs", "web clients", "controls",
+      "lists",  "pickers",          "work thread", "job processor", "link",              "hooks"};
+  EXPECT_EQ(dialog.StartupSteps(), expected);
+  // Left-over speech files of an earlier run go; other files stay.
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "TessavoVarenth" / "old.mp3"));
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "TessavoVarenth" / "keep.txt"));
+  // What the threads posted during construction waits for the event loop.
+  EXPECT_EQ(dialog.StatusLine(), "Tessavo Varenth for Skype");
+  EXPECT_TRUE(PumpUntil([&] { return dialog.StatusLine() == "Connecting to Skype..."; }));
+}
+
+// Each control sets its one setting from its state.
+TEST_F(DialogTest, ControlsSetTheirSettings) {
+  TestDialog& d = Open();
+  struct Row {
+    const char* name;
+    std::function<void(bool)> act;  // puts the control into state on/off and fires it
+    int Settings::*field;
+    int whenOn, whenOff;
+  };
+  auto check = [&](wxCheckBox* box) {
+    return [box](bool on) {
+      box->SetValue(on);
+      Fire(box, wxEVT_CHECKBOX);
+    };
+  };
+  const Row rows[] = {
+      {"Enable Translation", check(d.GetEnableTranslationCheck()), &Settings::EnableTranslation, 1, 0},
+      {"Hide Original Messages", check(d.GetHideOriginalCheck()), &Settings::HideOriginalMessages, 1, 0},
+      {"Show translation flags", check(d.GetShowFlagsCheck()), &Settings::ShowFlags, 1, 0},
+      {"Show transliteration", check(d.GetShowTranslitCheck()), &Settings::ShowTranslit, 1, 0},
+      {"Translate Incoming", check(d.GetTranslateIncomingCheck()), &Settings::TranslateIncoming, 1, 0},
+      // Learning mode keeps translations out of the chat: the setting is the inverse.
+      {"Learning mode", check(d.GetLearningModeCheck()), &Settings::TranslateInChat, 0, 1},
+      {"Enable Robot", check(d.GetEnableRobotCheck()), &Settings::EnableRobot, 1, 0},
+      {"Translate answer", check(d.GetRobotTranslateAnswerCheck()), &Settings::RobotTransAnswer, 1, 0},
+      {"Delay answer", check(d.GetRobotDelayAnswerCheck()), &Settings::RobotDelayAnswer, 1, 0},
+      {"Non-English robot", check(d.GetRobotNonEnglishCheck()), &Settings::RobotNonEnglishService, 1, 0},
+      {"Manual update check", check(d.GetManualUpdateCheck()), &Settings::ManualUpdateCheck, 1, 0},
+      {"Use a proxy server", check(d.GetUseProxyCheck()), &Settings::ProxyEnable, 1, 0},
+      {"Skype integration mode",
+       [&](bool on) {
+         d.GetIntegrationModeCombo()->SetSelection(on ? 1 : 0);
+         Fire(d.GetIntegrationModeCombo(), wxEVT_COMBOBOX);
+       },
+       &Settings::SkypeIntegration, 1, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    row.act(true);
+    EXPECT_EQ(d.CurrentSettings().*row.field, row.whenOn);
+    row.act(false);
+    EXPECT_EQ(d.CurrentSettings().*row.field, row.whenOff);
+  }
+  // Only the narrator, the speech rate and "Apply" write the file at once.
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+
+  // The check boxes that switch a group of controls.
+  d.GetEnableTranslationCheck()->SetValue(false);
+  Fire(d.GetEnableTranslationCheck(), wxEVT_CHECKBOX);
+  EXPECT_FALSE(d.GetTranslatorPicker()->IsEnabled());
+  EXPECT_FALSE(d.GetShowFlagsCheck()->IsEnabled());
+  d.GetTranslateIncomingCheck()->SetValue(true);
+  Fire(d.GetTranslateIncomingCheck(), wxEVT_CHECKBOX);
+  EXPECT_TRUE(d.GetIncomingLanguagePicker()->IsEnabled());
+  EXPECT_TRUE(d.GetLearningModeCheck()->IsEnabled());
+
+  d.GetRobotIdText()->SetValue("bot42 \t ");
+  EXPECT_EQ(d.CurrentSettings().RobotID, L"bot42");
+
+  d.GetSpeechRateCombo()->SetSelection(5);
+  Fire(d.GetSpeechRateCombo(), wxEVT_COMBOBOX);
+  EXPECT_EQ(SavedSettings().SpeechRate, 5);
+
+  // The translation service and its languages, from the lists beside the program.
+  d.GetTranslatorPicker()->SetSelection(5);
+  Fire(d.GetTranslatorPicker(), wxEVT_COMBOBOX);
+  EXPECT_EQ(d.CurrentSettings().Translator, 5);
+  ASSERT_GT(d.GetSourceLanguagePicker()->GetCount(), 1u);
+  d.GetSourceLanguagePicker()->SetSelection(1);
+  Fire(d.GetSourceLanguagePicker(), wxEVT_COMBOBOX);
+  const std::wstring yandexFrom = d.CurrentSettings().YandexFromLang;
+  EXPECT_FALSE(yandexFrom.empty());
+  EXPECT_EQ(Settings().GoogleFromLang, d.CurrentSettings().GoogleFromLang);
+  d.GetTranslatorPicker()->SetSelection(3);  // SysTran: language pairs only
+  Fire(d.GetTranslatorPicker(), wxEVT_COMBOBOX);
+  EXPECT_FALSE(d.GetTargetLanguagePicker()->IsShown());
+}
+
+TEST_F(DialogTest, ResetDefaultsSwitchesEveryRobotOptionOff) {
+  WriteSettings("RobotID=abc\nRobotDelayAnswer=1\nRobotTransAnswer=1\nRobotNonEnglishService=1\n");
+  TestDialog& d = Open();
+  EXPECT_TRUE(d.GetRobotDelayAnswerCheck()->IsChecked());
+  Click(d.GetRobotResetDefaultsButton());
+  const Settings s = d.CurrentSettings();
+  EXPECT_EQ(s.RobotID, L"");
+  // Not back to its initial default of 1.
+  EXPECT_EQ(s.RobotDelayAnswer, 0);
+  EXPECT_EQ(s.RobotTransAnswer, 0);
+  EXPECT_EQ(s.RobotNonEnglishService, 0);
+  EXPECT_FALSE(d.GetRobotDelayAnswerCheck()->IsChecked());
+}
+
+TEST_F(DialogTest, ProxyApplySavesOnlyWhenTheProxyIsOn) {
+  WriteSettings("ProxyPort=1080\n");
+  TestDialog& d = Open();
+  EXPECT_FALSE(d.GetProxyAddressText()->IsEnabled());
+  d.GetProxyAddressText()->ChangeValue("proxy.example  ");
+  Click(d.GetProxyApplyButton());
+  EXPECT_EQ(SavedSettings().ProxyAddress, L"");  // unchecked: nothing happens
+  EXPECT_EQ(d.CurrentSettings().ProxyAddress, L"");
+
+  d.GetUseProxyCheck()->SetValue(true);
+  Fire(d.GetUseProxyCheck(), wxEVT_CHECKBOX);
+  EXPECT_TRUE(d.GetProxyAddressText()->IsEnabled());
+  d.GetProxyTypeCombo()->SetSelection(2);
+  d.GetProxyPortText()->ChangeValue("abc");
+  d.GetProxyUserText()->ChangeValue("user");
+  Click(d.GetProxyApplyButton());
+  const Settings saved = SavedSettings();
+  EXPECT_EQ(saved.ProxyEnable, 1);
+  EXPECT_EQ(saved.ProxyAddress, L"proxy.example");
+  EXPECT_EQ(saved.ProxyPort, 1080);  // not a number: the old port stays
+  EXPECT_EQ(saved.ProxyType, 2);
+  EXPECT_EQ(saved.ProxyUsername, L"user");
+  d.GetProxyPortText()->ChangeValue("3128");
+  Click(d.GetProxyApplyButton());
+  EXPECT_EQ(SavedSettings().ProxyPort, 3128);
+}
+
+TEST_F(DialogTest, OutOfRangeSettingsStartWithSaneChoices) {
+  WriteSettings("SkypeIntegration=7\nProxyType=-1\nSpeechVoice=500\nTranslator=99\nSpeechRate=40\n");
+  TestDialog& d = Open();  // a toolkit assertion on a bad selection fails the test
+  EXPECT_EQ(d.GetIntegrationModeCombo()->GetSelection(), 1);
+  EXPECT_EQ(d.GetProxyTypeCombo()->GetSelection(), 0);
+  EXPECT_EQ(d.GetNarratorList()->GetSelection(), 0);
+  EXPECT_EQ(d.GetTranslatorPicker()->GetSelection(), 0);
+  EXPECT_GT(d.GetSourceLanguagePicker()->GetCount(), 0u);
+  const Settings s = d.CurrentSettings();
+  EXPECT_EQ(s.SkypeIntegration, 1);
+  EXPECT_EQ(s.ProxyType, 0);
+  EXPECT_EQ(s.Translator, 0);
+}
+
+TEST_F(DialogTest, RemoveWithNothingSelectedSaysSoAndChangesNothing) {
+  WriteSettings("RobotUserList=bob,alice\nTranslateOnlyList=alice|de\n");
+  TestDialog& d = Open();
+  Click(d.GetRobotRemoveButton());
+  Click(d.GetContactRemoveButton());
+  const std::string loc49 = wxString(settings::InterfaceText(49)).utf8_string();
+  EXPECT_NE(loc49, "MISSING TRANSLATION");
+  EXPECT_EQ(d.messages, std::vector<std::string>(2, loc49));
+  EXPECT_EQ(d.CurrentSettings().RobotUserList, L"bob,alice");
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"alice|de");
+}
+
+TEST_F(DialogTest, QuitAsksAndSavesTheStateOfThatMoment) {
+  TestDialog& d = Open();
+  d.GetShowTranslitCheck()->SetValue(true);
+  Fire(d.GetShowTranslitCheck(), wxEVT_CHECKBOX);
+
+  d.answerQuit = false;
+  Click(d.GetQuitButton());
+  EXPECT_FALSE(d.Quitting());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+
+  d.answerQuit = true;
+  d.GetRobotIdText()->SetValue("last-moment");
+  Click(d.GetQuitButton());
+  EXPECT_TRUE(d.Quitting());
+  EXPECT_EQ(d.StatusLine(), "Bye!");
+  const Settings saved = SavedSettings();
+  EXPECT_EQ(saved.ShowTranslit, 1);
+  EXPECT_EQ(saved.RobotID, L"last-moment");
+  // Nothing reaches the window after it has gone.
+  CloseWindow();
+  EXPECT_EQ(theMainDialog.load(), nullptr);
+  EXPECT_FALSE(theWindowGate().IsOpen());
+}
+
+TEST_F(DialogTest, CloseBoxHidesAndTheTrayBringsTheWindowBack) {
+  TestDialog& d = Open();
+  d.Show();
+  EXPECT_FALSE(d.Close());  // vetoed
+  EXPECT_FALSE(d.IsShown());
+  EXPECT_FALSE(d.Quitting());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));  // hiding saves nothing
+  EXPECT_EQ(theMainDialog.load(), &d);
+
+  MyTaskBarIcon tray(d, wxIcon());
+  tray.ShowWindow();
+  EXPECT_TRUE(d.IsShown());
+  // "Quit" in its menu asks, like the button.
+  d.answerQuit = true;
+  tray.QuitFromMenu();
+  EXPECT_TRUE(PumpUntil([&] { return d.Quitting(); }));
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(DialogTest, HomepageAndUpdateCheckDoNotWait) {
+  TestDialog& d = Open();
+  Click(d.GetHomepageButton());
+  EXPECT_EQ(d.pagesOpened, std::vector<std::string>{MainDialog::kHomePage});
+  // Handed to the work thread without waiting, however often it is pressed.
+  for (int i = 0; i < 3; ++i) Click(d.GetCheckForUpdateButton());
+  for (int i = 0; i < 3; ++i) Click(d.GetBroadcastButton());
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,216 @@
+// The main window attached to the stand-in Skype client: the contact pickers
+// after a refresh, the contact lists' handlers, sending to a contact, and the
+// jobs made from chat messages.
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "dialog_fixture.h"
+#include "standin_skype.h"
+#include "translate/contact_languages.h"
+#include "../ui/window_test_support.h"
+
+namespace app_test {
+namespace {
+
+using window_test::Click;
+
+std::vector<std::string> Items(wxItemContainer* control) {
+  std::vector<std::string> items;
+  for (unsigned i = 0; i < control->GetCount(); ++i) items.push_back(control->GetString(i).utf8_string());
+  return items;
+}
+
+std::vector<std::string> Rows(wxListCtrl* list) {
+  std::vector<std::string> rows;
+  for (long i = 0; i < list->GetItemCount(); ++i)
+    rows.push_back((list->GetItemText(i, 0) + "=" + list->GetItemText(i, 1)).utf8_string());
+  std::sort(rows.begin(), rows.end());  // the list control keeps its own order
+  return rows;
+}
+
+class LinkedDialogTest : public DialogTest {
+ protected:
+  LinkedDialogTest() {
+    const std::string source = std::getenv("TESSAVO_SOURCE_DIR") ? std::getenv("TESSAVO_SOURCE_DIR") : ".";
+    skype = std::make_unique<StandInSkype>(source + "/sim/skype/demo_scenario.json", home.path());
+  }
+  ~LinkedDialogTest() override { CloseWindow(); }
+
+  // Opens the window and waits for the contact pickers of the first refresh.
+  TestDialog& OpenAttached(MainDialogOptions options = {}) {
+    EXPECT_TRUE(skype->Ready());
+    TestDialog& d = Open(std::move(options));
+    EXPECT_TRUE(PumpUntil([&] { return d.LogText().Contains("Connected to Skype!"); }));
+    return d;
+  }
+
+  std::unique_ptr<StandInSkype> skype;
+};
+
+TEST_F(LinkedDialogTest, RefreshFillsEveryContactAndGroupPicker) {
+  // Lists naming a contact the client does not report keep it in the settings only.
+  WriteSettings("RobotUserList=ghost,dora\nTranslateOnlyList=erik.sand,ghost|fr,alice|de\n");
+  TestDialog& d = OpenAttached();
+  // Sorted pickers; a contact without a full name is listed under its Skype name.
+  const std::vector<std::string> contacts = {"Alice Moreno", "Bruno Azevedo", "Chen Wei", "Dora Hartmann",
+                                             "erik.sand"};
+  for (wxComboBox* picker : {d.GetGreetingContactCombo(), d.GetFunArtContactCombo(), d.GetRobotContactCombo(),
+                             d.GetContactFilterCombo()}) {
+    EXPECT_EQ(Items(picker), contacts);
+    EXPECT_NE(picker->GetSelection(), wxNOT_FOUND);
+  }
+  EXPECT_EQ(Items(d.GetRobotUserList()), std::vector<std::string>{"Dora Hartmann"});
+  EXPECT_EQ(Rows(d.GetContactLanguageList()),
+            (std::vector<std::string>{"Alice Moreno=German", "erik.sand=DISABLED"}));
+  EXPECT_EQ(d.StatusLine(), "Connected to Skype!");
+  EXPECT_EQ(d.CurrentSettings().RobotUserList, L"ghost,dora");
+
+  // The client may still be answering group questions at the first rebuild;
+  // the next refresh shows each group with its member count.
+  d.Threads().Work().Post(appcore::WorkRequest::RefreshContacts);
+  const std::vector<std::string> groups = {"All my friends ( 5 )", "Travel buddies ( 3 )"};
+  EXPECT_TRUE(PumpUntil([&] { return Items(d.GetMassMessageGroupCombo()) == groups; }));
+  EXPECT_EQ(d.GroupPickerIndexes().size(), 2u);
+}
+
+TEST_F(LinkedDialogTest, ContactListsAddRemoveAndEdit) {
+  WriteSettings("TranslateOnlyList=alice|de\n");
+  TestDialog& d = OpenAttached();
+  auto choose = [](wxComboBox* picker, const char* label) { picker->SetStringSelection(label); };
+
+  // Contacts Filter: adding stores the contact at once (else it would be lost at quit).
+  choose(d.GetContactFilterCombo(), "Dora Hartmann");
+  Click(d.GetContactAddButton());
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"dora|00,alice|de");
+  choose(d.GetContactFilterCombo(), "Alice Moreno");
+  Click(d.GetContactAddButton());  // already listed: nothing changes
+  EXPECT_EQ(d.GetContactLanguageList()->GetItemCount(), 2);
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"dora|00,alice|de");
+
+  // Editing the selected row (Dora's, just added) with the language dialog.
+  d.chosenLanguage = 27;  // "German"
+  ASSERT_EQ(translate::ContactLanguages()[27].code, L"de");
+  wxCommandEvent none;
+  d.OnContactDoubleClick(none);
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"dora|de,alice|de");
+  EXPECT_EQ(Rows(d.GetContactLanguageList()), (std::vector<std::string>{"Alice Moreno=German", "Dora Hartmann=German"}));
+  d.chosenLanguage = -1;  // closed without "Apply": nothing changes
+  d.OnContactDoubleClick(none);
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"dora|de,alice|de");
+
+  Click(d.GetContactRemoveButton());  // the selected row: Dora
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"alice|de");
+  Click(d.GetContactAddAllButton());
+  EXPECT_EQ(d.GetContactLanguageList()->GetItemCount(), 5);
+  EXPECT_EQ(d.ContactLanguages().size(), 5u);
+  EXPECT_EQ(*d.ContactLanguages().Find(L"alice"), L"de");
+  Click(d.GetContactRemoveAllButton());
+  EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"");
+
+  // Robot users.
+  choose(d.GetRobotContactCombo(), "erik.sand");
+  Click(d.GetRobotAddButton());
+  Click(d.GetRobotAddButton());
+  EXPECT_EQ(d.CurrentSettings().RobotUserList, L"erik.sand");
+  Click(d.GetRobotAddAllButton());
+  EXPECT_EQ(d.GetRobotUserList()->GetCount(), 5u);
+  d.GetRobotUserList()->SetStringSelection("erik.sand");
+  Click(d.GetRobotRemoveButton());
+  EXPECT_FALSE(d.RobotUsers().Contains(L"erik.sand"));
+  EXPECT_EQ(d.RobotUsers().size(), 4u);
+  Click(d.GetRobotRemoveAllButton());
+  EXPECT_EQ(d.CurrentSettings().RobotUserList, L"");
+  EXPECT_TRUE(d.messages.empty());
+
+  // All of it reaches the file at quit.
+  Click(d.GetContactAddButton());  // "Contact:" still shows Alice
+  d.Quit();
+  EXPECT_EQ(SavedSettings().TranslateOnlyList, L"alice|00");
+}
+
+TEST_F(LinkedDialogTest, SendingToAContactOpensADialogChatWithCrLfLines) {
+  TestDialog& d = OpenAttached();
+  d.GetGreetingContactCombo()->SetStringSelection("Bruno Azevedo");
+  d.GetGreetingMessageText()->SetValue("Happy birthday,\nBruno!  \n");
+  Click(d.GetSendGreetingButton());
+  std::string messages;
+  EXPECT_TRUE(PumpUntil([&] {
+    messages = skype->Command("messages");
+    return messages.find("Bruno!") != std::string::npos;
+  }));
+  EXPECT_NE(messages.find(R"(Happy birthday,\r\nBruno!")"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("bruno"), std::string::npos);
+}
+
+// Records the jobs the processor runs; the first job waits for the test.
+struct JobRecorder {
+  std::mutex mutex;
+  std::vector<std::string> runs;  // "<queue>:<body>"
+  std::function<bool()> release;
+
+  Workers::Consumers Consumers() {
+    Workers::Consumers consumers;
+    for (int q = 0; q < appcore::kJobQueueCount; ++q)
+      consumers[static_cast<std::size_t>(q)] = [this, q](appcore::MessageJob&& job) {
+        if (job.body == L"gate")
+          while (!release()) wxMilliSleep(5);
+        std::lock_guard lock(mutex);
+        runs.push_back(std::to_string(q) + ":" + wxString(job.body).utf8_string());
+      };
+    return consumers;
+  }
+  std::vector<std::string> Runs() {
+    std::lock_guard lock(mutex);
+    return runs;
+  }
+};
+
+TEST_F(LinkedDialogTest, ChatMessagesBecomeJobsInQueueOrder) {
+  WriteSettings("EnableTranslation=1\nTranslateIncoming=1\nEnableRobot=1\nSpeechVoice=3\n");
+  JobRecorder recorder;
+  std::atomic<bool> open{false};
+  recorder.release = [&] { return open.load(); };
+  MainDialogOptions options;
+  options.workers.consumers = recorder.Consumers();
+  TestDialog& d = OpenAttached(std::move(options));
+  appcore::JobProcessor& jobs = d.Threads().Jobs();
+
+  skype->Command("deliver alice gate");
+  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Speech) == 1; }));
+  for (const char* text : {"m1", "m2", "m3"}) skype->Command(std::string("deliver dora ") + text);
+  skype->Command("type bruno o1");
+  skype->Command("deliver --age 61 alice stale");  // too old to act on
+  ASSERT_TRUE(PumpUntil([&] {
+    return jobs.Pending(appcore::JobQueue::Speech) == 4 && jobs.Pending(appcore::JobQueue::OutgoingTranslation) == 1 &&
+           d.LogText().Contains("o1");
+  }));
+  open = true;
+  ASSERT_TRUE(PumpUntil([&] { return recorder.Runs().size() == 13; }));
+  const std::vector<std::string> expected = {"0:gate", "1:gate", "2:gate", "3:o1", "0:m1", "1:m1", "2:m1",
+                                             "0:m2",   "1:m2",   "2:m2",   "0:m3", "1:m3", "2:m3"};
+  EXPECT_EQ(recorder.Runs(), expected);
+  // Each message also went to the log pane under its author's name; the stale one did not.
+  EXPECT_TRUE(d.LogText().Contains("Dora Hartmann\nm1"));
+  EXPECT_FALSE(d.LogText().Contains("stale"));
+}
+
+TEST_F(LinkedDialogTest, JobsStillQueuedAtQuitAreNotRun) {
+  WriteSettings("TranslateIncoming=1\nEnableRobot=1\nSpeechVoice=0\n");
+  JobRecorder recorder;
+  MainDialogOptions options;
+  options.workers.consumers = recorder.Consumers();
+  TestDialog* d = nullptr;
+  recorder.release = [&] { return d->Quitting(); };
+  d = &OpenAttached(std::move(options));
+  appcore::JobProcessor& jobs = d->Threads().Jobs();
+  skype->Command("deliver alice gate");
+  skype->Command("deliver alice later");
+  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Robot) == 2; }));
+  d->Quit();  // the running job ends; the others never start
+  EXPECT_EQ(recorder.Runs(), std::vector<std::string>{"0:gate"});
+}
+
+}  // namespace
+}  // namespace app_test
