@@ -1,34 +1,108 @@
-"""The program opens its main window on the X display and ends when it is closed."""
+"""The real program beside the stand-in Skype client on a private X display:
+it attaches, its close box hides the window without ending it, a second
+instance leaves quietly, and SIGTERM runs the quit sequence, which saves the
+settings. Settings out of range start the program all the same."""
+import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import xwindows  # noqa: E402
 
 TITLE = "Tessavo Varenth for Skype"
+SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def wait_until(predicate, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def transcript_lines(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
+def window_shown(dpy):
+    return any(name == TITLE for _, name in xwindows.top_level_windows(dpy))
 
 
 def main():
     program = sys.argv[1]
+    failures = 0
     with tempfile.TemporaryDirectory() as home:
-        env = dict(os.environ, HOME=home, TMPDIR=home)
-        proc = subprocess.Popen([program], env=env)
+        env = dict(os.environ, HOME=home, TMPDIR=home, TESSAVO_SERVICE_ADDRESS="127.0.0.1:9")
+        folder = os.path.join(home, "TessavoVarenth")
+        os.makedirs(folder)
+        settings_file = os.path.join(folder, "TessavoVarenth.ini")
+        with open(settings_file, "w") as f:
+            f.write("SkypeIntegration=7\nProxyType=-1\nSpeechVoice=500\nTranslator=99\nShowTranslit=1\n")
+        transcript = os.path.join(home, "skype.jsonl")
+        skype = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(SOURCE, "sim", "skype", "skype_client.py"),
+             "--scenario", os.path.join(SOURCE, "sim", "skype", "demo_scenario.json"),
+             "--transcript", transcript], stdout=subprocess.PIPE, env=env)
+        proc = None
         try:
+            assert skype.stdout.readline().startswith(b"READY"), "stand-in did not start"
+            proc = subprocess.Popen([program], env=env)
             dpy = xwindows.open_display()
             win = xwindows.wait_for_window(dpy, TITLE)
             assert win is not None, "main window did not appear"
             geometry = win.get_geometry()
             assert geometry.width >= 700 and geometry.height >= 480, geometry
+
+            # Attached: the handshake and the contact refresh reached the client.
+            assert wait_until(lambda: any(e["dir"] == "recv" and e["line"] == "SEARCH FRIENDS"
+                                          for e in transcript_lines(transcript))), "never asked for friends"
+            assert any(e["line"] == "NAME Tessavo" for e in transcript_lines(transcript))
+
+            # The close box hides the window; the program goes on.
             xwindows.request_close(dpy, win)
+            assert wait_until(lambda: not window_shown(dpy), 15), "window still shown after close box"
+            time.sleep(0.5)
+            assert proc.poll() is None, "program ended on the close box"
+
+            # A second instance opens nothing and ends successfully.
+            second = subprocess.run([program], env=env, timeout=30)
+            assert second.returncode == 0, f"second instance exit code {second.returncode}"
+            assert not window_shown(dpy), "second instance showed a window"
+
+            # SIGTERM: the quit sequence without the question, settings saved.
+            before = os.path.getmtime(settings_file)
+            proc.send_signal(signal.SIGTERM)
             code = proc.wait(timeout=30)
             assert code == 0, f"exit code {code}"
+            with open(settings_file) as f:
+                saved = f.read()
+            assert os.path.getmtime(settings_file) >= before
+            for line in ("SkypeIntegration=1", "ProxyType=0", "Translator=0", "ShowTranslit=1", "SpeechVoice=500"):
+                assert line in saved.splitlines(), f"{line} not in saved settings"
+            print("window smoke: passed")
+        except AssertionError as error:
+            print(f"window smoke: FAILED: {error}")
+            failures += 1
         finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
-    print("1 passed, 0 failed")
+            for p in (proc, skype):
+                if p is not None and p.poll() is None:
+                    p.terminate()
+                    try:
+                        p.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        p.kill()
+                        p.wait()
+    sys.exit(1 if failures else 0)
 
 
 if __name__ == "__main__":
