@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "translate/contact_languages.h"
 #include "translate/language_tables.h"
 #include "translate/target_rules.h"
@@ -150,6 +153,22 @@ TEST(PickerPlan, SelectionWidthAndFlag) {
   plan = PlanPickers(google, L"xx", L"yy");
   EXPECT_FALSE(plan.sourceSelection);
   EXPECT_FALSE(plan.flagCode) << "no match leaves the flag code as it was";
+}
+
+// The window writes the flag code while a translation job reads it.
+TEST(CurrentFlagCode, ReadWhileWritten) {
+  CurrentFlagCode flag;
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 20000; ++i) flag.Set(i % 2 ? L"de" : L"a-much-longer-flag-code-than-fits-inline");
+    done = true;
+  });
+  while (!done) {
+    const std::wstring code = flag.Get();
+    ASSERT_TRUE(code.empty() || code == L"de" || code == L"a-much-longer-flag-code-than-fits-inline");
+  }
+  writer.join();
+  EXPECT_EQ(currentFlagCode().Get(), L"") << "the process-wide value starts empty";
 }
 
 TEST(ContactLanguages, Table) {
