@@ -2,12 +2,15 @@
 
 namespace net {
 
-ServiceClients::ServiceClients() {
+ServiceClients::ServiceClients(Resolver resolver) {
   const std::array<std::string_view, 11> hosts = {
       kGoogleWebHost,      kBingHost,    kBabylonHost,         kSysTranHost,   kPromtHost, kYandexHost,
       kNaturalReadersHost, kISpeechHost, kGoogleTranslateHost, kGoogleWebHost, kRobotHost};
   std::array<WebClient*, 11> clients = All();
-  for (std::size_t i = 0; i < clients.size(); ++i) clients[i]->SetTarget(kServicePort, hosts[i]);
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    clients[i]->SetResolver(resolver);
+    clients[i]->SetTarget(kServicePort, hosts[i]);
+  }
 }
 
 std::array<WebClient*, 11> ServiceClients::All() {

@@ -26,11 +26,14 @@ inline constexpr std::string_view kRobotHost = "www.pandorabots.com";
 // The maker's server: the update file and the download page.
 inline constexpr std::string_view kUpdateHost = "www.tessavo.com";
 
-// Constructing targets every client at its host on port 80, in table order. A host
-// that does not resolve leaves its client failing every request until the next start.
+// Constructing targets every client at its host on port 80, in table order. This
+// only stores the hosts: it runs while the main window is set up, and the lookups
+// wait until each client's first request, on the thread that sends it. A host that
+// does not resolve fails that request; the next request tries the lookup again.
 class ServiceClients {
  public:
-  ServiceClients();
+  // `resolver` is a seam for tests; every client looks names up with it.
+  explicit ServiceClients(Resolver resolver = ResolveIpv4);
   ServiceClients(const ServiceClients&) = delete;
   ServiceClients& operator=(const ServiceClients&) = delete;
 

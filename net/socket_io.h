@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ enum class IoStatus {
 // Resolves `host` (a name or a dotted address) with getaddrinfo and returns the
 // first IPv4 address with `port` filled in, or nothing when the lookup fails.
 std::optional<sockaddr_in> ResolveIpv4(const std::string& host, std::uint16_t port);
+
+// Something that turns a host and port into an IPv4 address the way ResolveIpv4
+// does; tests replace the real lookup with one that counts or never answers.
+using Resolver = std::function<std::optional<sockaddr_in>(const std::string& host, std::uint16_t port)>;
 
 // True when the address was never filled (all zero): connecting there is pointless.
 bool IsUnsetAddress(const sockaddr_in& address);

@@ -65,7 +65,31 @@ std::string WithAuthority(std::string_view request, const HostPort& address) {
 
 }  // namespace
 
-WebClient::WebClient() : serviceAddress_(ServiceAddressOverride()) {}
+// Everything one exchange reads from the client's settings, copied in one go.
+struct WebClient::Plan {
+  std::uint64_t version = 0;
+  std::string targetHost;
+  std::string routeHost;
+  std::uint16_t routePort = 0;
+  bool viaProxy = false;
+  std::string proxyHost;
+  std::uint16_t proxyPort = 0;
+  int proxyType = 0;
+  std::string proxyUser;
+  std::string proxyPassword;
+  std::optional<sockaddr_in> targetAddress;
+  std::optional<sockaddr_in> proxyAddress;
+  WebTimeouts timeouts;
+  std::optional<HostPort> serviceAddress;
+  Resolver resolver;
+  std::function<void(std::string_view)> trace;
+
+  void Trace(std::string_view line) const {
+    if (trace) trace(line);
+  }
+};
+
+WebClient::WebClient() : serviceAddress_(ServiceAddressOverride()), resolver_(ResolveIpv4) {}
 
 WebClient::~WebClient() = default;
 
@@ -79,12 +103,8 @@ bool WebClient::SetTarget(int port, std::string_view host) {
   targetHost_ = host;
   routeHost_ = serviceAddress_ ? serviceAddress_->host : targetHost_;
   routePort_ = serviceAddress_ ? serviceAddress_->port : targetPort_;
-  std::optional<sockaddr_in> address = ResolveIpv4(routeHost_, routePort_);
-  if (!address) {
-    std::fputs("ERROR, no such host\n", stderr);
-    return false;
-  }
-  targetAddress_ = *address;
+  targetAddress_.reset();
+  ++settingsVersion_;
   return true;
 }
 
@@ -92,7 +112,8 @@ ProxyResult WebClient::SetProxy(std::string_view host, int port, int type, std::
                                 std::string_view password) {
   std::lock_guard lock(mutex_);
   proxyEnabled_ = true;
-  proxyAddress_ = sockaddr_in{};
+  proxyAddress_.reset();
+  ++settingsVersion_;
   ProxyProblem problem = CheckProxyValues(host, port, user, password);
   if (problem != ProxyProblem::kNone) {
     std::fprintf(stderr, "ERROR, %.*s\n", static_cast<int>(ProxyProblemText(problem).size()),
@@ -107,12 +128,6 @@ ProxyResult WebClient::SetProxy(std::string_view host, int port, int type, std::
   proxyType_ = type;
   proxyUser_ = user;
   proxyPassword_ = password;
-  std::optional<sockaddr_in> address = ResolveIpv4(proxyHost_, static_cast<std::uint16_t>(port));
-  if (!address) {
-    std::fputs("ERROR, no such host\n", stderr);
-    return {ProxyProblem::kHostNotFound};
-  }
-  proxyAddress_ = *address;
   return {};
 }
 
@@ -136,41 +151,93 @@ int WebClient::Request(std::string_view request, std::span<char> response) {
   return Exchange(request, response).count;
 }
 
+WebClient::Plan WebClient::TakePlan() const {
+  std::lock_guard lock(mutex_);
+  Plan plan;
+  plan.version = settingsVersion_;
+  plan.targetHost = targetHost_;
+  plan.routeHost = routeHost_;
+  plan.routePort = routePort_;
+  plan.viaProxy = proxyEnabled_;
+  plan.proxyHost = proxyHost_;
+  plan.proxyPort = static_cast<std::uint16_t>(proxyPort_);
+  plan.proxyType = proxyType_;
+  plan.proxyUser = proxyUser_;
+  plan.proxyPassword = proxyPassword_;
+  plan.targetAddress = targetAddress_;
+  plan.proxyAddress = proxyAddress_;
+  plan.timeouts = timeouts_;
+  plan.serviceAddress = serviceAddress_;
+  plan.resolver = resolver_;
+  plan.trace = trace_;
+  return plan;
+}
+
+std::optional<sockaddr_in> WebClient::LookUp(const Plan& plan, Which which) {
+  const std::string& host = which == Which::kProxy ? plan.proxyHost : plan.routeHost;
+  const std::uint16_t port = which == Which::kProxy ? plan.proxyPort : plan.routePort;
+  if (host.empty()) return std::nullopt;  // never set, or refused proxy values
+  std::optional<sockaddr_in> address = plan.resolver ? plan.resolver(host, port) : std::nullopt;
+  if (!address) {
+    std::fputs("ERROR, no such host\n", stderr);
+    plan.Trace("web: " + host + ": no such host");
+    return std::nullopt;
+  }
+  std::lock_guard lock(mutex_);
+  if (settingsVersion_ == plan.version) (which == Which::kProxy ? proxyAddress_ : targetAddress_) = address;
+  return address;
+}
+
+void WebClient::Forget(const Plan& plan, Which which) {
+  std::lock_guard lock(mutex_);
+  if (settingsVersion_ == plan.version) (which == Which::kProxy ? proxyAddress_ : targetAddress_).reset();
+}
+
 Outcome WebClient::Exchange(std::string_view request, std::span<char> response) {
-  std::lock_guard lock(mutex_);  // declared before the socket: it closes first
+  std::lock_guard exchange(exchangeMutex_);  // declared before the socket: it closes first
   Outcome outcome;
   if (response.empty()) {
     outcome.failure = Failure::kBadArguments;
     return outcome;
   }
   response[0] = '\0';
-  const bool viaProxy = proxyEnabled_;
-  const sockaddr_in& destination = viaProxy ? proxyAddress_ : targetAddress_;
-  if (IsUnsetAddress(destination)) {
-    Trace("web: " + targetHost_ + ": no address to connect to");
+  Plan plan = TakePlan();
+  const bool socks4 = plan.viaProxy && plan.proxyType == static_cast<int>(ProxyType::kSocks4);
+  // The proxy resolves the service's name itself, except SOCKS4, which is given
+  // the service's address; direct requests need only the service's address.
+  if (plan.viaProxy && !plan.proxyAddress) plan.proxyAddress = LookUp(plan, Which::kProxy);
+  if ((!plan.viaProxy || socks4) && !plan.targetAddress) plan.targetAddress = LookUp(plan, Which::kTarget);
+  const Which which = plan.viaProxy ? Which::kProxy : Which::kTarget;
+  const std::optional<sockaddr_in>& destination = plan.viaProxy ? plan.proxyAddress : plan.targetAddress;
+  if (!destination) {
+    plan.Trace("web: " + plan.targetHost + ": no address to connect to");
     outcome.failure = Failure::kNoAddress;
     return outcome;
   }
   IoStatus status = IoStatus::kOk;
-  UniqueFd socket = ConnectTcp(destination, timeouts_.connect, status);
+  UniqueFd socket = ConnectTcp(*destination, plan.timeouts.connect, status);
   if (!socket.valid()) {
+    Forget(plan, which);
     outcome.failure = status == IoStatus::kTimeout ? Failure::kConnectTimeout : Failure::kConnectFailed;
-    Trace("web: connect to " + AddressText(destination) + ": " + std::string(FailureName(outcome.failure)));
+    plan.Trace("web: connect to " + AddressText(*destination) + ": " +
+               std::string(FailureName(outcome.failure)));
     return outcome;
   }
 
   std::string rewritten;
-  if (viaProxy) {
-    socks::Trace trace = [this](std::string_view line) { Trace(line); };
+  if (plan.viaProxy) {
+    socks::Trace trace = [&plan](std::string_view line) { plan.Trace(line); };
     socks::Error error = socks::Error::kNone;
-    if (proxyType_ == static_cast<int>(ProxyType::kSocks5)) {
-      error = socks::Socks5Handshake(socket.get(), proxyUser_, proxyPassword_, routeHost_, routePort_,
-                                     timeouts_.idle, trace);
-    } else if (proxyType_ == static_cast<int>(ProxyType::kSocks4)) {
-      error = socks::Socks4Handshake(socket.get(), routePort_, targetAddress_.sin_addr, proxyUser_,
-                                     timeouts_.idle, trace);
-    } else if (serviceAddress_) {
-      rewritten = WithAuthority(request, *serviceAddress_);
+    if (plan.proxyType == static_cast<int>(ProxyType::kSocks5)) {
+      error = socks::Socks5Handshake(socket.get(), plan.proxyUser, plan.proxyPassword, plan.routeHost,
+                                     plan.routePort, plan.timeouts.idle, trace);
+    } else if (socks4) {
+      // A service name that did not resolve goes out as 0.0.0.0, which the proxy refuses.
+      const in_addr service = plan.targetAddress ? plan.targetAddress->sin_addr : in_addr{};
+      error = socks::Socks4Handshake(socket.get(), plan.routePort, service, plan.proxyUser,
+                                     plan.timeouts.idle, trace);
+    } else if (plan.serviceAddress) {
+      rewritten = WithAuthority(request, *plan.serviceAddress);
       request = rewritten;
     }
     if (error != socks::Error::kNone) {
@@ -181,15 +248,15 @@ Outcome WebClient::Exchange(std::string_view request, std::span<char> response) 
     }
   }
 
-  if (WriteAll(socket.get(), request, timeouts_.idle) != IoStatus::kOk) {
-    Trace("web: " + targetHost_ + ": request not written");
+  if (WriteAll(socket.get(), request, plan.timeouts.idle) != IoStatus::kOk) {
+    plan.Trace("web: " + plan.targetHost + ": request not written");
     outcome.failure = Failure::kWriteFailed;
     return outcome;
   }
-  return ReceiveAll(socket.get(), response);
+  return ReceiveAll(plan, socket.get(), response);
 }
 
-Outcome WebClient::ReceiveAll(int fd, std::span<char> buffer) {
+Outcome WebClient::ReceiveAll(const Plan& plan, int fd, std::span<char> buffer) {
   Outcome outcome;
   const std::size_t room = buffer.size() - 1;  // one byte stays for the closing zero
   std::size_t stored = 0;
@@ -197,7 +264,7 @@ Outcome WebClient::ReceiveAll(int fd, std::span<char> buffer) {
   while (stored < room) {
     std::size_t got = 0;
     status = ReadExactly(fd, reinterpret_cast<unsigned char*>(buffer.data()) + stored, room - stored,
-                         timeouts_.idle, got);
+                         plan.timeouts.idle, got);
     stored += got;
     if (status != IoStatus::kOk) break;
   }
@@ -206,17 +273,13 @@ Outcome WebClient::ReceiveAll(int fd, std::span<char> buffer) {
   outcome.truncated = stored == room && status == IoStatus::kOk;
   if (status == IoStatus::kError || status == IoStatus::kTimeout) {
     outcome.failure = status == IoStatus::kTimeout ? Failure::kReadTimeout : Failure::kReadFailed;
-    Trace("web: " + targetHost_ + ": " + std::string(FailureName(outcome.failure)) + " after " +
-          std::to_string(stored) + " bytes");
+    plan.Trace("web: " + plan.targetHost + ": " + std::string(FailureName(outcome.failure)) + " after " +
+               std::to_string(stored) + " bytes");
     if (stored == 0) outcome.count = -1;
   } else if (stored == 0) {
     outcome.failure = Failure::kNothingReceived;
   }
   return outcome;
-}
-
-void WebClient::Trace(std::string_view line) const {
-  if (trace_) trace_(line);
 }
 
 void WebClient::SetTimeouts(WebTimeouts timeouts) {
@@ -227,6 +290,14 @@ void WebClient::SetTimeouts(WebTimeouts timeouts) {
 void WebClient::SetServiceAddress(std::optional<HostPort> address) {
   std::lock_guard lock(mutex_);
   serviceAddress_ = std::move(address);
+}
+
+void WebClient::SetResolver(Resolver resolver) {
+  std::lock_guard lock(mutex_);
+  resolver_ = std::move(resolver);
+  targetAddress_.reset();
+  proxyAddress_.reset();
+  ++settingsVersion_;
 }
 
 void WebClient::SetTrace(std::function<void(std::string_view)> trace) {

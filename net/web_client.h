@@ -19,6 +19,7 @@
 
 #include "net/proxy_values.h"
 #include "net/service_address.h"
+#include "net/socket_io.h"
 #include "net/socks.h"
 
 namespace net {
@@ -37,7 +38,7 @@ enum class ProxyType { kHttp = 0, kSocks5 = 1, kSocks4 = 2 };
 enum class Failure {
   kNone,
   kBadArguments,  // no buffer to hold even the closing zero byte
-  kNoAddress,     // the target (or proxy) host was never resolved
+  kNoAddress,     // the target (or proxy) host did not resolve, or the proxy values were refused
   kConnectFailed,
   kConnectTimeout,
   kHandshake,  // see Outcome::handshake
@@ -63,14 +64,17 @@ class WebClient {
   WebClient(const WebClient&) = delete;
   WebClient& operator=(const WebClient&) = delete;
 
-  // Stores the service host (at most 99 bytes) and port and resolves where to
-  // connect. On failure writes "ERROR, no such host\n" to standard error, keeps
-  // the previous address and returns false.
+  // Stores the service host (at most 99 bytes) and port; a longer host is refused
+  // with "ERROR, host name too long\n" on standard error, keeping the previous
+  // target. No lookup happens here: clients are set up on the window's thread,
+  // where a name server that does not answer would freeze the program. The first
+  // request looks the host up on the thread that sends it (see Exchange).
   bool SetTarget(int port, std::string_view host);
 
-  // Enables the proxy and stores its values. Refused values (see CheckProxyValues)
-  // and a host that does not resolve leave the proxy enabled with no usable
-  // address, so requests fail rather than bypass the user's proxy.
+  // Enables the proxy and stores its values; like SetTarget it looks nothing up.
+  // Refused values (see CheckProxyValues) leave the proxy enabled with no usable
+  // address, and so does a host the first request cannot resolve: requests fail
+  // rather than bypass the user's proxy.
   ProxyResult SetProxy(std::string_view host, int port, int type, std::string_view user,
                        std::string_view password);
   void ClearProxy();
@@ -78,14 +82,19 @@ class WebClient {
   // One complete exchange. The reply is stored as received, at most capacity - 1
   // bytes, and followed by a zero byte. Threads sharing a client run one after the
   // other; each exchange opens and closes its own connection.
+  // Addresses are looked up when an exchange first needs them and kept for the
+  // next ones; a lookup that fails writes "ERROR, no such host\n" to standard
+  // error and the exchange fails with kNoAddress (-1). A new target or proxy, or a
+  // kept address that could not be connected to, is looked up afresh next time.
   int Request(const char* request, int requestLength, char* response, int capacity);
   int Request(std::string_view request, std::span<char> response);
   Outcome Exchange(std::string_view request, std::span<char> response);
 
   // Seams for tests: shorter time-outs, a different override (takes effect at the
-  // next SetTarget), and a sink for trace lines.
+  // next SetTarget), a different name lookup, and a sink for trace lines.
   void SetTimeouts(WebTimeouts timeouts);
   void SetServiceAddress(std::optional<HostPort> address);
+  void SetResolver(Resolver resolver);
   void SetTrace(std::function<void(std::string_view)> trace);
 
   std::string targetHost() const;
@@ -97,29 +106,48 @@ class WebClient {
   std::string proxyPassword() const;
 
  private:
-  // Must be called with mutex_ held. Reads until the peer closes, the buffer is
-  // full, a read fails or the idle time-out passes.
-  Outcome ReceiveAll(int fd, std::span<char> buffer);
-  void Trace(std::string_view line) const;
+  struct Plan;
+  enum class Which { kTarget, kProxy };
 
-  // Guards every field below and the whole of one exchange: a second caller
-  // waits here until the first has closed its connection.
+  // Copies what one exchange needs, so that the network work runs without mutex_.
+  Plan TakePlan() const;
+  // Looks up the target's or the proxy's host and keeps the answer, unless the
+  // settings changed while the lookup ran.
+  std::optional<sockaddr_in> LookUp(const Plan& plan, Which which);
+  // Drops a kept address that could not be connected to.
+  void Forget(const Plan& plan, Which which);
+  // Reads until the peer closes, the buffer is full, a read fails or the idle
+  // time-out passes.
+  static Outcome ReceiveAll(const Plan& plan, int fd, std::span<char> buffer);
+
+  // Serialises exchanges: a second caller waits here until the first has closed
+  // its connection. Never taken by the setters and getters, so they return at
+  // once even while a request waits on the network.
+  std::mutex exchangeMutex_;
+
+  // Guards every field below. Held only to copy or store values, never across a
+  // lookup or a socket call.
   mutable std::mutex mutex_;
   std::uint16_t targetPort_ = 0;
   std::string targetHost_;
-  sockaddr_in targetAddress_{};
   // Where the service is reached: the target host and port, or the override.
   std::string routeHost_;
   std::uint16_t routePort_ = 0;
   bool proxyEnabled_ = false;
-  std::string proxyHost_;
+  std::string proxyHost_;  // empty when the values were refused
   int proxyPort_ = 0;
   int proxyType_ = 0;
-  sockaddr_in proxyAddress_{};
   std::string proxyUser_;
   std::string proxyPassword_;
+  // The looked-up addresses of the route and of the proxy; empty until needed.
+  std::optional<sockaddr_in> targetAddress_;
+  std::optional<sockaddr_in> proxyAddress_;
+  // Counts changes of the settings above, so a lookup that overlapped a change
+  // does not store an address for the old host.
+  std::uint64_t settingsVersion_ = 0;
   WebTimeouts timeouts_ = kDefaultWebTimeouts;
   std::optional<HostPort> serviceAddress_;
+  Resolver resolver_;
   std::function<void(std::string_view)> trace_;
 };
 

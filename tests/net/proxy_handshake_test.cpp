@@ -226,8 +226,10 @@ TEST(ProxyValues, OverLongValuesAreRefusedAndNoRequestBypassesTheProxy) {
     int port;
     std::string user, password;
     net::ProxyProblem problem;
+    bool unresolvable = false;
   } cases[] = {
-      {"longest host", "127.0.0.1" + std::string(90, ' '), 1080, "", "", net::ProxyProblem::kHostNotFound},
+      // Accepted, but no name server knows it: the request finds that out.
+      {"longest host", "127.0.0.1" + std::string(90, ' '), 1080, "", "", net::ProxyProblem::kNone, true},
       {"host too long", s100, 1080, "", "", net::ProxyProblem::kHostTooLong},
       {"longest user", "127.0.0.1", 1080, s99, "", net::ProxyProblem::kNone},
       {"user too long", "127.0.0.1", 1080, s100, "", net::ProxyProblem::kUserTooLong},
@@ -239,7 +241,7 @@ TEST(ProxyValues, OverLongValuesAreRefusedAndNoRequestBypassesTheProxy) {
        net::ProxyProblem::kAuthorizationTooLong},
       {"port zero", "127.0.0.1", 0, "", "", net::ProxyProblem::kBadPort},
       {"port past 16 bits", "127.0.0.1", 65536 + 1080, "", "", net::ProxyProblem::kBadPort},
-      {"unknown host", "no-such-proxy.invalid", 1080, "", "", net::ProxyProblem::kHostNotFound},
+      {"unknown host", "no-such-proxy.invalid", 1080, "", "", net::ProxyProblem::kNone, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +252,8 @@ TEST(ProxyValues, OverLongValuesAreRefusedAndNoRequestBypassesTheProxy) {
     EXPECT_TRUE(client.proxyEnabled());
     if (c.problem != net::ProxyProblem::kNone) {
       EXPECT_FALSE(result.Message().empty());
+    }
+    if (c.problem != net::ProxyProblem::kNone || c.unresolvable) {
       std::vector<char> buffer(64);
       net::Outcome outcome = client.Exchange(kRequest, buffer);
       EXPECT_EQ(outcome.count, -1);

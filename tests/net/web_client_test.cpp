@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "net/proxy_settings.h"
 #include "net/retry.h"
+#include "net/service_hosts.h"
 #include "net/socket_io.h"
 #include "scripted_server.h"
 
@@ -23,6 +26,7 @@ using net_testing::Abort;
 using net_testing::Hang;
 using net_testing::NoteWaiting;
 using net_testing::Pause;
+using net_testing::Read;
 using net_testing::ReadHead;
 using net_testing::Script;
 using net_testing::ScriptedServer;
@@ -108,7 +112,7 @@ TEST(WebClient, ConnectFailuresGiveMinusOne) {
   }
   {
     TestClient unresolved;
-    EXPECT_FALSE(unresolved.SetTarget(80, "no-such-host.invalid"));
+    EXPECT_TRUE(unresolved.SetTarget(80, "no-such-host.invalid"));  // looked up by the request
     EXPECT_EQ(unresolved.targetHost(), "no-such-host.invalid");
     net::Outcome outcome = unresolved.Exchange(kRequest, buffer);
     EXPECT_EQ(outcome.count, -1);
@@ -185,6 +189,99 @@ TEST(WebClient, RefusesRequestsWithoutRoomForTheZeroByte) {
   EXPECT_EQ(buffer[0], '#');
   EXPECT_EQ(client.Request(nullptr, 5, buffer, 1), -1);
   EXPECT_EQ(buffer[0], '\0');
+}
+
+using Names = std::vector<std::string>;
+
+// A name lookup that answers every name with loopback (names ending ".invalid"
+// with nothing) and notes which names it was asked for and on which thread.
+struct LookupLog {
+  std::mutex mutex;  // guards names and threads
+  Names names;
+  std::vector<std::thread::id> threads;
+
+  net::Resolver Resolver() {
+    return [this](const std::string& host, std::uint16_t port) -> std::optional<sockaddr_in> {
+      {
+        std::lock_guard lock(mutex);
+        names.push_back(host);
+        threads.push_back(std::this_thread::get_id());
+      }
+      if (host.ends_with(".invalid")) return std::nullopt;
+      return net::ResolveIpv4("127.0.0.1", port);
+    };
+  }
+  Names Take() {
+    std::lock_guard lock(mutex);
+    threads.clear();
+    return std::exchange(names, {});
+  }
+};
+
+TEST(ServiceClients, SettingUpLooksNothingUpTheSendingThreadDoes) {
+  // Set-up runs on the window's thread; a name server that never answers must
+  // not be able to hold it.
+  LookupLog lookups;
+  net::ServiceClients clients(lookups.Resolver());
+  ScriptedServer proxy({{ReadHead(), Write(kReply)}});
+  ASSERT_TRUE(net::ApplyProxySettings(clients, {true, L"proxy.example", proxy.port(), 0, L"", L""}));
+  EXPECT_EQ(lookups.Take(), Names{});
+
+  std::thread::id sender;
+  int count = 0;
+  std::thread worker([&] {
+    sender = std::this_thread::get_id();
+    std::vector<char> buffer(256);
+    count = clients.bingClient.Request(kRequest, buffer);
+  });
+  worker.join();
+  EXPECT_EQ(count, static_cast<int>(kReply.size()));
+  ASSERT_EQ(lookups.threads, std::vector<std::thread::id>{sender});
+  EXPECT_EQ(lookups.Take(), Names{"proxy.example"});
+}
+
+TEST(WebClient, LooksUpOnceAndAgainOnlyAfterAChangeOrAFailure) {
+  LookupLog lookups;
+  ScriptedServer server({{ReadHead(), Write(kReply)}});
+  TestClient client;
+  client.SetResolver(lookups.Resolver());
+  std::vector<char> buffer(256);
+  const int whole = static_cast<int>(kReply.size());
+
+  client.SetTarget(server.port(), "service.example");
+  EXPECT_EQ(lookups.Take(), Names{});
+  EXPECT_EQ(client.Request(kRequest, buffer), whole);
+  EXPECT_EQ(client.Request(kRequest, buffer), whole);
+  EXPECT_EQ(lookups.Take(), Names{"service.example"});
+
+  // Setting the target again, even the same one, asks again.
+  client.SetTarget(server.port(), "service.example");
+  EXPECT_EQ(client.Request(kRequest, buffer), whole);
+  EXPECT_EQ(lookups.Take(), Names{"service.example"});
+
+  // Neither an address that could not be connected to nor a failed lookup is
+  // kept: each request asks again, so a network that comes back is used.
+  client.SetTarget(net_testing::FreePort(), "gone.example");
+  EXPECT_EQ(client.Exchange(kRequest, buffer).failure, Failure::kConnectFailed);
+  EXPECT_EQ(client.Exchange(kRequest, buffer).failure, Failure::kConnectFailed);
+  client.SetTarget(server.port(), "nowhere.invalid");
+  EXPECT_EQ(client.Exchange(kRequest, buffer).failure, Failure::kNoAddress);
+  EXPECT_EQ(client.Request(kRequest, buffer), -1);
+  EXPECT_EQ(lookups.Take(), (Names{"gone.example", "gone.example", "nowhere.invalid", "nowhere.invalid"}));
+
+  // An HTTP proxy is given the service's name; SOCKS4 is given its address,
+  // looked up here.
+  client.SetTarget(80, "service.example");
+  client.SetProxy("proxy.example", server.port(), 0, "", "");
+  EXPECT_EQ(client.Request(kRequest, buffer), whole);
+  EXPECT_EQ(lookups.Take(), Names{"proxy.example"});
+  ScriptedServer socks4(
+      {{Read(9), Write(net_testing::Bytes({0, 0x5a, 0, 0, 0, 0, 0, 0})), ReadHead(), Write(kReply)}});
+  client.SetProxy("proxy.example", socks4.port(), 2, "", "");
+  EXPECT_EQ(client.Request(kRequest, buffer), whole);
+  EXPECT_EQ(lookups.Take(), (Names{"proxy.example", "service.example"}));
+  EXPECT_EQ(socks4.Connections().at(0).received,
+            net_testing::Bytes({4, 1, 0, 80, 127, 0, 0, 1, 0}) + kRequest);
 }
 
 }  // namespace
