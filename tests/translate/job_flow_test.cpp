@@ -1,0 +1,256 @@
+// The two translation jobs against the stand-in web services: what each
+// service's translation turns into, how it is written back, and the cases in
+// which the chat must stay as it was.
+
+#include "translate/job_flow.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "child_process.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using translate::Service;
+
+std::unique_ptr<testing_support::TempDir> theDir;
+std::unique_ptr<net_testing::StandIn> theStandIn;
+std::string theLog;
+
+class StandInEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    theDir = std::make_unique<testing_support::TempDir>();
+    theLog = (theDir->path() / "requests.jsonl").string();
+    theStandIn = std::make_unique<net_testing::StandIn>(theLog, std::vector<std::string>{"--no-apertium"});
+    ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(theStandIn->port())).c_str(), 1);
+  }
+  void TearDown() override {
+    theStandIn.reset();
+    theDir.reset();
+  }
+};
+testing::Environment* const theEnvironment = testing::AddGlobalTestEnvironment(new StandInEnvironment);
+
+// Every call, in order, as one line each.
+class RecordingChat : public translate::ChatWriter, public translate::JobReporter {
+ public:
+  void AddOwnText(std::wstring_view text) override { calls.push_back(L"own " + std::wstring(text)); }
+  void EditMessage(std::int32_t id, std::wstring_view text) override {
+    calls.push_back(L"edit " + std::to_wstring(id) + L" " + std::wstring(text));
+  }
+  void SendChatMessage(std::wstring_view chat, std::wstring_view text) override {
+    calls.push_back(L"send " + std::wstring(chat) + L" " + std::wstring(text));
+  }
+  void LogLine(const std::wstring& text) override { calls.push_back(L"log " + text); }
+  std::vector<std::wstring> calls;
+};
+
+const std::map<std::wstring, translate::ContactDetails> kContacts = {
+    {L"alice", {L"Alice", L"de"}},
+    {L"pedro", {L"", L"pt-BR"}},
+};
+const translate::ContactLookup kLookup = [](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
+  auto found = kContacts.find(std::wstring(handle));
+  if (found == kContacts.end()) return std::nullopt;
+  return found->second;
+};
+
+// Settings that translate English into German with every service.
+settings::Settings GermanSettings(Service service) {
+  settings::Settings s;
+  s.Translator = static_cast<int>(service);
+  s.GoogleFromLang = L"en";
+  s.GoogleToLang = L"de";
+  s.BingFromLang = L"en";
+  s.BingToLang = L"de";
+  s.BabylonFromLang = L"0";
+  s.BabylonToLang = L"6";
+  s.PromtFromLang = L"e";
+  s.PromtTo = L"g";
+  s.YandexFromLang = L"en";
+  s.YandexToLang = L"de";
+  s.Systran = L"en_de";
+  s.ShowFlags = 1;
+  return s;
+}
+
+std::size_t LogLines() {
+  std::string log = testing_support::ReadFile(theLog);
+  return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+}
+
+std::vector<std::wstring> RunOutgoing(const settings::Settings& s, const std::wstring& body,
+                                      const std::wstring& partner = L"alice", const std::wstring& flag = L"de") {
+  net::ServiceClients clients;
+  RecordingChat chat;
+  const translate::OutgoingJobContext context{s, flag, kLookup, clients, chat, "", 1ms};
+  translate::TranslateOutgoingJob({7, body, partner, L"#me/$alice;1"}, context);
+  return chat.calls;
+}
+
+std::vector<std::wstring> RunIncoming(const settings::Settings& s, const std::wstring& body,
+                                      const std::wstring& system = L"en") {
+  RecordingChat chat;
+  const translate::IncomingJobContext context{s, system, kLookup, chat, chat, "", 1ms};
+  translate::TranslateIncomingJob({9, body, L"alice", L"#alice/$me;1"}, context);
+  return chat.calls;
+}
+
+TEST(OutgoingJob, Composition) {
+  struct Case {
+    Service service;
+    int integration, hide, flags, translit;
+    const wchar_t* transliteration;
+    const wchar_t* expected;
+  } cases[] = {
+      {Service::kGoogle, 0, 0, 1, 0, L"", L"Hello\r\n( (flag:de)  Hallo )"},
+      {Service::kGoogle, 0, 0, 0, 0, L"", L"Hello\r\n( Hallo )"},
+      // The transliteration line sits between the original and the translation.
+      {Service::kGoogle, 0, 0, 1, 1, L"Khallo", L"Hello\r\n( Translit: Khallo )\r\n( (flag:de)  Hallo )"},
+      // Asked for but empty: no line for it.
+      {Service::kGoogle, 0, 0, 1, 1, L"", L"Hello\r\n( (flag:de)  Hallo )"},
+      {Service::kGoogle, 1, 0, 1, 0, L"", L"( (flag:de)  Hallo )"},
+      // New message with transliteration: the translation still starts on a line of its own.
+      {Service::kGoogle, 1, 0, 1, 1, L"Khallo", L"( Translit: Khallo )\r\n( (flag:de)  Hallo )"},
+      {Service::kGoogle, 1, 0, 0, 1, L"", L"\r\n( Hallo )"},
+      {Service::kBing, 0, 0, 1, 1, L"Khallo", L"Hello\r\n( (flag:de)  Hallo )"},
+      {Service::kPromt, 1, 0, 1, 0, L"", L"( (flag:de)  Hallo )"},
+      {Service::kGoogle, 0, 1, 1, 1, L"Khallo", L"Hallo"},
+      {Service::kYandex, 1, 1, 1, 0, L"", L"Hallo"},
+  };
+  for (const Case& c : cases) {
+    settings::Settings s;
+    s.SkypeIntegration = c.integration;
+    s.HideOriginalMessages = c.hide;
+    s.ShowFlags = c.flags;
+    s.ShowTranslit = c.translit;
+    EXPECT_EQ(translate::ComposeOutgoingText(c.service, s, L"Hello", L"Hallo", c.transliteration, L"de"), c.expected)
+        << c.expected;
+  }
+  settings::Settings s;
+  s.SkypeIntegration = 1;
+  EXPECT_EQ(translate::ComposeOutgoingText(Service::kBing, s, L"Hello", L"Hallo", L"", L""), L"( Hallo )")
+      << "no flag code, no flag part";
+}
+
+TEST(OutgoingJob, EveryServiceRewritesTheMessageInEditMode) {
+  struct Case {
+    Service service;
+    std::vector<std::wstring> calls;
+  } cases[] = {
+      {Service::kGoogle, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Service::kBing, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      // Babylon's translation always goes out as a message of its own.
+      {Service::kBabylon,
+       {L"own Hello\r\n( (flag:de)  Hallo )", L"send #me/$alice;1 Hello\r\n( (flag:de)  Hallo )"}},
+      // SysTran keeps the window's flag: "de" here, whatever the pair.
+      {Service::kSysTran, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Service::kPromt, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Service::kYandex, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+  };
+  for (const Case& c : cases) {
+    settings::Settings s = GermanSettings(c.service);
+    s.SkypeIntegration = 0;
+    EXPECT_EQ(RunOutgoing(s, L"Hello"), c.calls) << "service " << static_cast<int>(c.service);
+  }
+}
+
+TEST(OutgoingJob, NewMessageModeAndHiddenOriginal) {
+  settings::Settings s = GermanSettings(Service::kYandex);
+  s.SkypeIntegration = 1;
+  EXPECT_EQ(RunOutgoing(s, L"Hello"),
+            (std::vector<std::wstring>{L"own ( (flag:de)  Hallo )", L"send #me/$alice;1 ( (flag:de)  Hallo )"}));
+  s.HideOriginalMessages = 1;
+  EXPECT_EQ(RunOutgoing(s, L"Hello"),
+            (std::vector<std::wstring>{L"edit 7 ", L"own Hallo", L"send #me/$alice;1 Hallo"}));
+  s.SkypeIntegration = 2;  // no known way of writing back
+  EXPECT_TRUE(RunOutgoing(s, L"Hello").empty());
+}
+
+TEST(OutgoingJob, MarkupIsCleanedAndTransliterationShown) {
+  settings::Settings s = GermanSettings(Service::kGoogle);
+  s.SkypeIntegration = 0;
+  s.ShowTranslit = 1;
+  s.GoogleToLang = L"ru";
+  // The window's flag "ru" is kept: the target was chosen there.
+  EXPECT_EQ(RunOutgoing(s, L"<b class=\"x\">Hello</b>", L"alice", L"ru"),
+            (std::vector<std::wstring>{
+                L"own Hello\r\n( Translit: Privet )\r\n( (flag:ru)  \u041f\u0440\u0438\u0432\u0435\u0442 )",
+                L"edit 7 Hello\r\n( Translit: Privet )\r\n( (flag:ru)  \u041f\u0440\u0438\u0432\u0435\u0442 )"}));
+}
+
+TEST(OutgoingJob, TargetFollowsThePartnerOrThePerContactCode) {
+  settings::Settings s = GermanSettings(Service::kGoogle);
+  s.SkypeIntegration = 1;
+  s.GoogleToLang = L"AUTO";
+  // A partner with a Brazilian profile gets Google's "pt", and the flag follows.
+  auto calls = RunOutgoing(s, L"Hello", L"pedro", L"AUTO");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], L"send #me/$alice;1 ( (flag:pt)  Ol\u00e1 )");
+  EXPECT_NE(testing_support::ReadFile(theLog).rfind("&sl=en&tl=pt\""), std::string::npos);
+
+  // A per-contact code wins over the stored target and recomputes the flag.
+  s.GoogleToLang = L"de";
+  s.TranslateOnlyList = L"alice|fr";
+  calls = RunOutgoing(s, L"Hello");
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1], L"send #me/$alice;1 ( (flag:fr)  Bonjour )");
+}
+
+TEST(OutgoingJob, NothingIsWrittenWhenThereIsNothingToWrite) {
+  const std::size_t before = LogLines();
+  settings::Settings s = GermanSettings(Service::kBing);
+  s.TranslateOnlyList = L"alice|00";
+  EXPECT_TRUE(RunOutgoing(s, L"Hello").empty()) << "disabled contact";
+  s.TranslateOnlyList.clear();
+  s.BingFromLang = L"de";
+  EXPECT_TRUE(RunOutgoing(s, L"Hello").empty()) << "source equals target";
+  EXPECT_EQ(LogLines(), before) << "neither may reach a service";
+
+  s = GermanSettings(Service::kGoogle);
+  EXPECT_TRUE(RunOutgoing(s, L"Berlin").empty()) << "the translation equals the text";
+
+  // No reply twice: sent once more, then given up in silence.
+  theStandIn->Control("misbehave?endpoint=promt&mode=close&times=2");
+  s = GermanSettings(Service::kPromt);
+  const std::size_t start = LogLines();
+  EXPECT_TRUE(RunOutgoing(s, L"Hello").empty());
+  EXPECT_EQ(LogLines() - start, 2u);
+  theStandIn->Control("reset");
+}
+
+TEST(OutgoingJob, SysTranSendsAgainWithoutCookies) {
+  theStandIn->Control("misbehave?endpoint=systran-cookies&mode=close&times=2");
+  settings::Settings s = GermanSettings(Service::kSysTran);
+  // Without its session cookie the stand-in answers with no marker: nothing written.
+  EXPECT_TRUE(RunOutgoing(s, L"Hello").empty());
+  const std::string log = testing_support::ReadFile(theLog);
+  EXPECT_NE(log.rfind("\"endpoint\": \"systran\""), std::string::npos);
+  theStandIn->Control("reset");
+}
+
+TEST(IncomingJob, ShownInTheLogAndSentIntoTheChatWhenWanted) {
+  settings::Settings s;
+  s.TranslateIncomingLanguage = L"AUTO";
+  s.TranslateInChat = 1;
+  EXPECT_EQ(RunIncoming(s, L"Hallo", L"en"),
+            (std::vector<std::wstring>{L"own [Alice] Hello", L"send #alice/$me;1 [Alice] Hello",
+                                       L"log [Alice] Hello"}));
+  s.TranslateInChat = 0;
+  EXPECT_EQ(RunIncoming(s, L"Hallo &amp; <b x>Welt</b>", L"en"),
+            (std::vector<std::wstring>{L"log [Alice] hello & world"}));
+  EXPECT_NE(testing_support::ReadFile(theLog).rfind("&sl=auto&tl=en\""), std::string::npos);
+
+  s.TranslateIncomingLanguage = L"de";
+  EXPECT_TRUE(RunIncoming(s, L"Hallo").empty()) << "the translation equals the text";
+  EXPECT_TRUE(RunIncoming(s, L"<b x></b>").empty()) << "nothing left after cleaning";
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#pragma once
+// The two translation jobs: the user's own message translated into the
+// partner's language and written back into the chat, and a received message
+// translated into the user's language for the log pane (and the chat when
+// wanted). Every failure is silent: the chat stays as it was.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "net/proxy_settings.h"
+#include "net/retry.h"
+#include "net/service_hosts.h"
+#include "settings/settings.h"
+#include "translate/language_tables.h"
+
+namespace translate {
+
+// One chat message as the jobs need it.
+struct ChatJob {
+  std::int32_t messageId = 0;
+  std::wstring body;
+  std::wstring partner;  // the other party's handle
+  std::wstring chatName;
+};
+
+// What the jobs know of a contact.
+struct ContactDetails {
+  std::wstring fullName;  // may be empty
+  std::wstring language;  // profile language; may be empty
+};
+// Nothing when the handle is not among the contacts.
+using ContactLookup = std::function<std::optional<ContactDetails>(std::wstring_view handle)>;
+
+// The way back into the chat. Implementations send a command and return.
+class ChatWriter {
+ public:
+  virtual ~ChatWriter() = default;
+  // Records a text just before it is written, so its echo is not handled again.
+  virtual void AddOwnText(std::wstring_view text) = 0;
+  virtual void EditMessage(std::int32_t messageId, std::wstring_view text) = 0;
+  virtual void SendChatMessage(std::wstring_view chatName, std::wstring_view text) = 0;
+};
+
+// Lines for the user.
+class JobReporter {
+ public:
+  virtual ~JobReporter() = default;
+  virtual void LogLine(const std::wstring& text) = 0;
+};
+
+struct OutgoingJobContext {
+  const settings::Settings& settings;  // a copy taken when the job starts
+  std::wstring currentFlag;            // flag of the target chosen in the window
+  const ContactLookup& contacts;
+  net::ServiceClients& clients;  // the long-lived client of each service
+  ChatWriter& chat;
+  std::string proxyLine;  // Proxy-Authorization line, or empty
+  std::chrono::milliseconds retryPause = net::kRetryPause;
+};
+
+struct IncomingJobContext {
+  const settings::Settings& settings;
+  std::wstring systemLanguage;  // the desktop's language code, such as "en"
+  const ContactLookup& contacts;
+  ChatWriter& chat;
+  JobReporter& report;
+  std::string proxyLine;
+  std::chrono::milliseconds retryPause = net::kRetryPause;
+};
+
+void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context);
+void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context);
+
+// The text written back for an outgoing translation. `message` is the cleaned
+// original, `translation`/`transliteration` what the service gave,
+// `flagCode` empty for no flag part.
+std::wstring ComposeOutgoingText(Service service, const settings::Settings& settings, std::wstring_view message,
+                                 std::wstring_view translation, std::wstring_view transliteration,
+                                 std::wstring_view flagCode);
+
+}  // namespace translate
