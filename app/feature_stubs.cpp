@@ -1,9 +1,7 @@
 #include "app/feature_stubs.h"
 
-void TranslateIncomingJob(appcore::MessageJob&&) {}
 void TalkRobotJob(appcore::MessageJob&&) {}
 void SpeechJob(appcore::MessageJob&&) {}
-void TranslateOutgoingJob(appcore::MessageJob&&) {}
 
 void RunMassMessage(const MassMessageRequest&) {}
 void RunUpdateCheck(bool) {}

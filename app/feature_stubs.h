@@ -16,11 +16,9 @@ struct MassMessageRequest {
   int groupIndex = -1;  // index of the chosen group in the group table, -1 for none
 };
 
-// Job processor: queues 0 to 3.
-void TranslateIncomingJob(appcore::MessageJob&& job);
+// Job processor: queues 1 and 2 (the translation jobs are in translation_jobs.h).
 void TalkRobotJob(appcore::MessageJob&& job);
 void SpeechJob(appcore::MessageJob&& job);
-void TranslateOutgoingJob(appcore::MessageJob&& job);
 
 // Work thread.
 void RunMassMessage(const MassMessageRequest& request);

@@ -3,13 +3,10 @@
 #include <ctime>
 
 #include "app/core/chat_routing.h"
+#include "app/translation_jobs.h"
 #include "app/window_events.h"
 
 namespace {
-
-Workers::Consumers FeatureConsumers() {
-  return {TranslateIncomingJob, TalkRobotJob, SpeechJob, TranslateOutgoingJob};
-}
 
 appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
   return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
@@ -28,6 +25,14 @@ Workers::~Workers() { Shutdown(); }
 net::ServiceClients& Workers::CreateWebClients() {
   if (!webClients_) webClients_ = std::make_unique<net::ServiceClients>();
   return *webClients_;
+}
+
+Workers::Consumers Workers::FeatureConsumers() {
+  // The web clients are made before the job processor starts and live until
+  // after it is joined, so the pointer read here stays valid for the job.
+  auto sources = [this] { return TranslationJobSources{settings_, link_, webClients_.get()}; };
+  return {[sources](appcore::MessageJob&& job) { RunIncomingTranslation(std::move(job), sources()); }, TalkRobotJob,
+          SpeechJob, [sources](appcore::MessageJob&& job) { RunOutgoingTranslation(std::move(job), sources()); }};
 }
 
 void Workers::StartWorkThread() {

@@ -67,6 +67,7 @@ class Workers {
     appcore::WorkThread& work_;
   };
 
+  Consumers FeatureConsumers();
   void RunRequest(appcore::WorkRequest request);
   void QueueChatMessage(const skype::ChatMessage& message);
 

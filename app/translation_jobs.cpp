@@ -1,0 +1,62 @@
+#include "app/translation_jobs.h"
+
+#include "app/window_events.h"
+#include "net/proxy_settings.h"
+#include "settings/localisation.h"
+#include "translate/job_flow.h"
+#include "translate/translator_selection.h"
+
+namespace {
+
+class LinkChatWriter : public translate::ChatWriter {
+ public:
+  explicit LinkChatWriter(skype::ChatPipeline& chat) : chat_(chat) {}
+  void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
+  void EditMessage(std::int32_t messageId, std::wstring_view text) override { chat_.EditMessage(messageId, text); }
+  void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
+    chat_.SendChatMessage(chatName, text);
+  }
+
+ private:
+  skype::ChatPipeline& chat_;
+};
+
+class WindowReporter : public translate::JobReporter {
+ public:
+  void LogLine(const std::wstring& text) override { PostLogLine(text); }
+};
+
+translate::ContactLookup LookupIn(const skype::ContactBook& book) {
+  return [&book](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
+    // A copy of the table: the receive thread may change it meanwhile.
+    for (const skype::Contact& contact : book.Contacts())
+      if (contact.handle == handle) return translate::ContactDetails{contact.fullName, contact.language};
+    return std::nullopt;
+  };
+}
+
+translate::ChatJob ChatJobFrom(appcore::MessageJob&& job) {
+  return {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)};
+}
+
+}  // namespace
+
+void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources) {
+  const settings::Settings s = sources.settings.Get();
+  const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
+  LinkChatWriter chat(sources.link.Chat());
+  WindowReporter report;
+  const translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, report,
+                                              net::ProxyLineFor(s.ProxyEnable != 0)};
+  translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
+}
+
+void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources) {
+  if (sources.clients == nullptr) return;
+  const settings::Settings s = sources.settings.Get();
+  const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
+  LinkChatWriter chat(sources.link.Chat());
+  const translate::OutgoingJobContext context{
+      s, translate::currentFlagCode().Get(), contacts, *sources.clients, chat, net::ProxyLineFor(s.ProxyEnable != 0)};
+  translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
+}

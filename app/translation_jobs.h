@@ -1,0 +1,18 @@
+#pragma once
+// The translation jobs of queues 0 and 3, run on the job processor with what
+// they need from the link, the settings and the long-lived web clients.
+
+#include "app/core/message_job.h"
+#include "net/service_hosts.h"
+#include "settings/settings.h"
+#include "skype/skype_link.h"
+
+struct TranslationJobSources {
+  settings::SettingsStore& settings;
+  skype::SkypeLink& link;
+  // Null until the window has made them; outgoing jobs then translate nothing.
+  net::ServiceClients* clients = nullptr;
+};
+
+void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources);
+void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources);
