@@ -1,0 +1,151 @@
+"""One session of the real program beside the stand-in Skype client and the
+stand-in web services, for the end-to-end tests and the latency benchmark.
+Every process started here is ended by its process id."""
+import json
+import os
+import socket
+import subprocess
+import tempfile
+import time
+
+SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+PYTHON = "/usr/bin/python3"
+SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenario.json")
+
+
+def wait_until(predicate, timeout=20.0, step=0.05):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def stop(proc, timeout=10):
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def read_jsonl(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
+class WebServices:
+    """The stand-in web services on a free loopback port, logging requests."""
+
+    def __init__(self, folder, extra=()):
+        self.log = os.path.join(folder, "web.jsonl")
+        self.proc = subprocess.Popen(
+            [PYTHON, os.path.join(SOURCE, "sim", "web", "web_services.py"), "--port", "0", "--log", self.log,
+             *extra], stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        if not line.startswith("READY"):
+            stop(self.proc)
+            raise RuntimeError(f"web stand-in did not start: {line!r}")
+        self.port = int(line.split()[1])
+        self.address = f"127.0.0.1:{self.port}"
+
+    def requests(self):
+        return read_jsonl(self.log)
+
+    def close(self):
+        stop(self.proc)
+
+
+class MicroSocks:
+    """microsocks, a SOCKS5 server, on a free port with a user name and password."""
+
+    def __init__(self, user, password):
+        self.port = free_port()
+        self.proc = subprocess.Popen(["/usr/bin/microsocks", "-i", "127.0.0.1", "-p", str(self.port), "-u", user,
+                                      "-P", password], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: port_open(self.port), 10):
+            stop(self.proc)
+            raise RuntimeError("microsocks did not start")
+
+    def close(self):
+        stop(self.proc)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def port_open(port):
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+            return True
+    except OSError:
+        return False
+
+
+class Session:
+    """A fresh HOME with the given settings, the stand-in Skype client and the
+    program, attached and with its contacts known."""
+
+    def __init__(self, program, services, settings, env_extra=None):
+        self.folder = tempfile.mkdtemp(prefix="tessavo-e2e-")
+        self.home = self.folder
+        os.makedirs(os.path.join(self.home, "TessavoVarenth"))
+        with open(os.path.join(self.home, "TessavoVarenth", "TessavoVarenth.ini"), "w") as f:
+            f.write("".join(f"{key}={value}\n" for key, value in settings.items()))
+        self.transcript = os.path.join(self.folder, "skype.jsonl")
+        self.control_path = os.path.join(self.folder, "skype.sock")
+        env = dict(os.environ, HOME=self.home, TMPDIR=self.folder, TESSAVO_SERVICE_ADDRESS=services.address)
+        env.update(env_extra or {})
+        self.skype = subprocess.Popen(
+            [PYTHON, os.path.join(SOURCE, "sim", "skype", "skype_client.py"), "--scenario", SCENARIO,
+             "--transcript", self.transcript, "--control", self.control_path], stdout=subprocess.PIPE, env=env)
+        self.program = None
+        if not self.skype.stdout.readline().startswith(b"READY"):
+            self.close()
+            raise RuntimeError("Skype stand-in did not start")
+        self.program = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL)
+        # Attached and the contact's details known: the log header needs the full name.
+        if not wait_until(lambda: self.sent_line("USER alice LANGUAGE"), 30):
+            self.close()
+            raise RuntimeError("the program never attached and asked for the contacts")
+        time.sleep(0.3)
+
+    def sent_line(self, prefix):
+        return any(e["dir"] == "sent" and e["line"].startswith(prefix) for e in read_jsonl(self.transcript))
+
+    def received(self, prefix):
+        return [e["line"] for e in read_jsonl(self.transcript) if e["dir"] == "recv" and e["line"].startswith(prefix)]
+
+    def control(self, command):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.connect(self.control_path)
+            s.sendall((command + "\n").encode("utf-8"))
+            reply = b""
+            while not reply.endswith(b"\n"):
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                reply += chunk
+        reply = reply.decode("utf-8").rstrip("\n")
+        if not reply.startswith("ok"):
+            raise RuntimeError(f"control {command!r}: {reply}")
+        return reply[3:]
+
+    def messages(self):
+        return json.loads(self.control("messages"))
+
+    def close(self):
+        stop(self.program, 30)
+        if self.skype is not None and self.skype.poll() is None:
+            stop(self.skype)

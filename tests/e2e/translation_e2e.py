@@ -1,0 +1,119 @@
+"""Translation from end to end: the real program, the stand-in Skype client
+and the stand-in web services. For each service the user's "Hello" to a German
+partner is rewritten in place or followed by a new message; the partner's
+"Hallo" comes back as "[Alice] Hello" in the chat; the program's own writing is
+not translated again; a message 60 seconds old is left alone. Once more
+through a SOCKS5 proxy with a password, and with a wrong password, which must
+leave the chat as it was (so the traffic does go through the proxy)."""
+import base64
+import sys
+import tempfile
+import time
+
+from session import MicroSocks, Session, WebServices, wait_until
+
+GERMAN = {
+    "EnableTranslation": 1, "TranslateIncoming": 1, "TranslateIncomingLanguage": "en", "TranslateInChat": 1,
+    "EnableRobot": 0, "SpeechVoice": 0, "ShowFlags": 1, "ShowTranslit": 0, "HideOriginalMessages": 0,
+    "GoogleFromLang": "en", "GoogleToLang": "de", "BingFromLang": "en", "BingToLang": "de",
+    "BabylonFromLang": "0", "BabylonToLang": "6", "PromtFromLang": "e", "PromtTo": "g",
+    "YandexFromLang": "en", "YandexToLang": "de", "Systran": "en_de",
+}
+EDIT, NEW = 0, 1
+GOOGLE, BABYLON, BING, SYSTRAN, PROMT, YANDEX = range(6)
+TRANSLATION = "( (flag:de)  Hallo )"
+
+# (name, Translator, SkypeIntegration, proxy password or None for no proxy)
+CASES = [
+    ("google edit", GOOGLE, EDIT, None),
+    ("bing edit", BING, EDIT, None),
+    # Babylon's translation goes out as a new message even in edit mode.
+    ("babylon edit", BABYLON, EDIT, None),
+    ("systran new", SYSTRAN, NEW, None),
+    ("promt new", PROMT, NEW, None),
+    ("yandex new", YANDEX, NEW, None),
+    ("google new through socks5", GOOGLE, NEW, "pa55word"),
+    ("bing edit through socks5, wrong password", BING, EDIT, "wrong"),
+]
+PROXY_USER, PROXY_PASSWORD = "tess", "pa55word"
+
+
+def scrambled(password):
+    """The settings file keeps the proxy password three times in Base64."""
+    data = password.encode("utf-8")
+    for _ in range(3):
+        data = base64.b64encode(data)
+    return data.decode("ascii")
+
+
+def mine(session, body):
+    return [m for m in session.messages() if m["from"] == "me" and m["body"] == body]
+
+
+def run_case(program, services, proxy, translator, integration, password):
+    settings = dict(GERMAN, Translator=translator, SkypeIntegration=integration)
+    if password is not None:
+        settings.update(ProxyEnable=1, ProxyType=1, ProxyAddress="127.0.0.1", ProxyPort=proxy.port,
+                        ProxyUsername=PROXY_USER, ProxyPassword=scrambled(password))
+    first_request = len(services.requests())
+    session = Session(program, services, settings)
+    try:
+        typed = int(session.control("type alice Hello"))
+        if password is not None and password != PROXY_PASSWORD:
+            session.control("deliver alice Hallo")
+            time.sleep(3)  # both jobs, each with its one retry
+            assert len(session.messages()) == 2, f"chat changed: {session.messages()}"
+            assert not session.received("SET CHATMESSAGE"), "message rewritten"
+            assert len(services.requests()) == first_request, "a request bypassed the proxy"
+            return
+        rewrite = integration == EDIT and translator != BABYLON
+        if rewrite:
+            expected = "Hello\r\n" + TRANSLATION
+            assert wait_until(lambda: session.control(f"body {typed}") == expected.replace("\r\n", "\\r\\n")), \
+                f"message not rewritten: {session.control(f'body {typed}')!r}"
+        else:
+            expected = ("Hello\r\n" if integration == EDIT else "") + TRANSLATION
+            assert wait_until(lambda: mine(session, expected)), f"no new message {expected!r}: {session.messages()}"
+            assert session.control(f"body {typed}") == "Hello", "the typed message was changed"
+
+        # The old message is queued first: once the fresh one is answered, the
+        # old one would have been too.
+        session.control("deliver --age 60 alice Danke")
+        session.control("deliver alice Hallo")
+        assert wait_until(lambda: mine(session, "[Alice] Hello")), f"no incoming translation: {session.messages()}"
+        time.sleep(1.5)  # room for any wrong reaction to the echoes
+        bodies = [m["body"] for m in session.messages()]
+        assert not any("Thank" in b for b in bodies), f"old message translated: {bodies}"
+        # Echoes of our own writing are not translated again: exactly one
+        # rewrite or one new message for the translation, one for the incoming.
+        edits = session.received("SET CHATMESSAGE")
+        sends = session.received("CHATMESSAGE #")
+        assert len(edits) == (1 if rewrite else 0), f"edits: {edits}"
+        assert len(sends) == (1 if rewrite else 2), f"messages sent: {sends}"
+
+    finally:
+        session.close()
+
+
+def main():
+    program = sys.argv[1]
+    failures = 0
+    with tempfile.TemporaryDirectory() as folder:
+        services = WebServices(folder, ["--no-apertium"])
+        proxy = MicroSocks(PROXY_USER, PROXY_PASSWORD)
+        try:
+            for name, translator, integration, password in CASES:
+                try:
+                    run_case(program, services, proxy, translator, integration, password)
+                    print(f"{name}: passed", flush=True)
+                except (AssertionError, RuntimeError) as error:
+                    print(f"{name}: FAILED: {error}", flush=True)
+                    failures += 1
+        finally:
+            proxy.close()
+            services.close()
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
