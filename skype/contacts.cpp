@@ -5,6 +5,10 @@
 
 namespace skype {
 
+bool MembersAreAskedFor(std::wstring_view type) {
+  return type == L"ALL_FRIENDS" || type == L"ONLINE_FRIENDS" || type == L"CUSTOM_GROUP";
+}
+
 std::vector<Contact> ContactBook::Contacts() const {
   std::lock_guard lock(mutex_);
   return contacts_;
@@ -30,9 +34,8 @@ bool ContactBook::OpenChatWith(std::wstring_view name, std::wstring_view text) {
   std::wstring handle;
   {
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
-      return c.fullName == name || c.handle == name;
-    });
+    auto it = std::find_if(contacts_.begin(), contacts_.end(),
+                           [&](const Contact& c) { return c.fullName == name || c.handle == name; });
     if (it == contacts_.end()) return false;
     it->pendingText = text;
     handle = it->handle;
@@ -46,6 +49,7 @@ void ContactBook::BeginRefresh() {
   std::lock_guard lock(mutex_);
   contacts_.clear();
   searchPending_ = true;
+  friendsPending_ = true;
 }
 
 bool ContactBook::SearchPending() const {
@@ -55,27 +59,74 @@ bool ContactBook::SearchPending() const {
 
 bool ContactBook::WaitForSearch(std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] { return !searchPending_; });
+  return changed_.wait_for(lock, limit, [&] { return stopped_ || !searchPending_; }) && !stopped_;
+}
+
+bool ContactBook::AllDetailsKnownLocked() const {
+  return std::all_of(contacts_.begin(), contacts_.end(), [](const Contact& c) { return c.detailsKnown; });
 }
 
 bool ContactBook::WaitForDetails(std::chrono::milliseconds limit) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, limit, [&] {
-    return std::all_of(contacts_.begin(), contacts_.end(),
-                       [](const Contact& c) { return c.detailsKnown; });
-  });
+  return changed_.wait_for(lock, limit, [&] { return stopped_ || AllDetailsKnownLocked(); }) && !stopped_;
 }
 
-void ContactBook::ResetGroups(const std::vector<int>& ids) {
+bool ContactBook::GroupsPending() const {
   std::lock_guard lock(mutex_);
-  groups_.clear();
-  for (int id : ids) groups_.push_back(Group{id, {}, {}, {}});
+  return GroupsPendingLocked();
+}
+
+bool ContactBook::WaitForTables(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  const bool complete = changed_.wait_for(lock, limit, [&] {
+    return stopped_ || (!friendsPending_ && !GroupsPendingLocked() && AllDetailsKnownLocked());
+  });
+  if (stopped_) return false;
+  if (!complete) {
+    // Answers lost with a client that went away would otherwise hold every
+    // later refresh for its whole limit.
+    groupSearchesOutstanding_ = 0;
+    membersAwaited_.clear();
+  }
+  return complete;
+}
+
+void ContactBook::StopWaiting() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
+  changed_.notify_all();
+}
+
+void ContactBook::NoteGroupSearchSent() {
+  std::lock_guard lock(mutex_);
+  ++groupSearchesOutstanding_;
+}
+
+void ContactBook::NoMembersAwaitedLocked(int id) { std::erase(membersAwaited_, id); }
+
+void ContactBook::ResetGroups(const std::vector<int>& ids) {
+  {
+    std::lock_guard lock(mutex_);
+    groups_.clear();
+    for (int id : ids) groups_.push_back(Group{id, {}, {}, {}});
+    // An answer the client sent on its own, or one for a search given up on,
+    // finds no search outstanding.
+    if (groupSearchesOutstanding_ > 0) --groupSearchesOutstanding_;
+    membersAwaited_ = ids;
+  }
+  changed_.notify_all();
 }
 
 void ContactBook::SetGroupType(int id, const std::wstring& type) {
-  std::lock_guard lock(mutex_);
-  for (Group& group : groups_)
-    if (group.id == id) group.type = type;
+  {
+    std::lock_guard lock(mutex_);
+    for (Group& group : groups_)
+      if (group.id == id) group.type = type;
+    if (!MembersAreAskedFor(type)) NoMembersAwaitedLocked(id);
+  }
+  changed_.notify_all();
 }
 
 void ContactBook::SetGroupDisplayName(int id, const std::wstring& name) {
@@ -119,6 +170,7 @@ std::vector<std::wstring> ContactBook::SetGroupUsers(int id, const std::vector<s
       target = &groups_.back();
     }
     added = AddMembersLocked(*target, users);
+    NoMembersAwaitedLocked(id);
     searchPending_ = false;
   }
   changed_.notify_all();
@@ -133,6 +185,7 @@ std::vector<std::wstring> ContactBook::SetFriends(const std::vector<std::wstring
     groups_.front().users.clear();
     added = AddMembersLocked(groups_.front(), users);
     searchPending_ = false;
+    friendsPending_ = false;
   }
   changed_.notify_all();
   return added;

@@ -16,10 +16,10 @@ namespace skype {
 
 struct Contact {
   std::wstring handle;
-  std::wstring fullName;     // empty until known
-  std::wstring language;     // profile language code; empty until known
+  std::wstring fullName;      // empty until known
+  std::wstring language;      // profile language code; empty until known
   bool detailsKnown = false;  // the full name or the language has arrived
-  std::wstring pendingText;  // to be sent once the dialog chat with it opens
+  std::wstring pendingText;   // to be sent once the dialog chat with it opens
 };
 
 struct Group {
@@ -32,6 +32,10 @@ struct Group {
 // Id of the friends group made up when friends arrive before any group list;
 // it stands for no group of the client.
 inline constexpr int kMadeUpGroupId = -1;
+
+// Whether the members of a group of this type are asked for (the others are
+// never listed by the client, so nothing waits for them).
+bool MembersAreAskedFor(std::wstring_view type);
 
 class ContactBook {
  public:
@@ -55,13 +59,28 @@ class ContactBook {
   void BeginRefresh();
   bool SearchPending() const;
   // Wait until the search is answered / every contact has details (an empty
-  // table counts as done). True when the condition holds, false on time-out.
+  // table counts as done). True when the condition holds, false on time-out
+  // or once StopWaiting() was called.
   bool WaitForSearch(std::chrono::milliseconds limit) const;
   bool WaitForDetails(std::chrono::milliseconds limit) const;
+  // A group search sent is unanswered, or a group of the last list lacks its members.
+  bool GroupsPending() const;
+  // Waits until the tables are complete: the "USERS" answer of this refresh has
+  // come (a member list left over from earlier questions also ends the search
+  // wait, but may hold only some friends, or none), every group search sent has
+  // been answered, every group the last answer listed has its members (or a
+  // type whose members are not asked for), and every contact has details. On
+  // time-out the missing group answers are taken as lost and are not waited
+  // for again. Same result as the waits above.
+  bool WaitForTables(std::chrono::milliseconds limit);
+  // Ends every wait at once, now and later: quitting must not sit out a refresh.
+  void StopWaiting();
 
   // --- Updates from the dispatcher (receive thread). Each returns the handles
   // that were new to the contact table, in order, so that their details can
   // be asked for.
+  // A group search went out; its answer comes through ResetGroups.
+  void NoteGroupSearchSent();
   void ResetGroups(const std::vector<int>& ids);
   void SetGroupType(int id, const std::wstring& type);
   void SetGroupDisplayName(int id, const std::wstring& name);
@@ -79,12 +98,27 @@ class ContactBook {
   std::vector<std::wstring> AddMembersLocked(Group& group, const std::vector<std::wstring>& users);
   int FindContactLocked(std::wstring_view handle) const;
 
+  // Must be called with mutex_ held.
+  void NoMembersAwaitedLocked(int id);
+  bool GroupsPendingLocked() const { return groupSearchesOutstanding_ > 0 || !membersAwaited_.empty(); }
+  bool AllDetailsKnownLocked() const;
+
   CommandSink& sink_;
-  mutable std::mutex mutex_;  // guards contacts_, groups_, searchPending_
-  mutable std::condition_variable changed_;  // search answered, details arrived
+  // Guards contacts_, groups_, searchPending_, friendsPending_,
+  // groupSearchesOutstanding_, membersAwaited_ and stopped_.
+  mutable std::mutex mutex_;
+  // Search answered, details or group answers arrived, waiting stopped.
+  mutable std::condition_variable changed_;
   std::vector<Contact> contacts_;
   std::vector<Group> groups_;
   bool searchPending_ = false;
+  bool friendsPending_ = false;  // no "USERS" answer since the refresh began
+  // The client may be asked for the groups several times in a row, and every
+  // answer empties the group table: a table is only complete once the last
+  // answer is in and its groups have their members.
+  int groupSearchesOutstanding_ = 0;
+  std::vector<int> membersAwaited_;  // ids from the last group list
+  bool stopped_ = false;
 };
 
 // The text a contact is shown under: its full name, or its handle without one.

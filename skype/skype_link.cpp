@@ -1,5 +1,7 @@
 #include "skype/skype_link.h"
 
+#include <algorithm>
+
 #include "net/text_codec.h"
 
 namespace skype {
@@ -12,9 +14,7 @@ TraceSink& NullTrace() {
   return sink;
 }
 
-bool SendText(CommandSink& sink, std::wstring_view command) {
-  return sink.SendCommand(net::ToUtf8(command));
-}
+bool SendText(CommandSink& sink, std::wstring_view command) { return sink.SendCommand(net::ToUtf8(command)); }
 
 SkypeLink::SkypeLink(LinkEvents& events, TraceSink& trace, LinkOptions options)
     : connection_(state_, events, trace, options.timing),
@@ -24,14 +24,26 @@ SkypeLink::SkypeLink(LinkEvents& events, TraceSink& trace, LinkOptions options)
   connection_.SetLineHandler([this](std::wstring_view line) { dispatcher_.Dispatch(line); });
 }
 
-SkypeLink::~SkypeLink() { connection_.Stop(); }
+SkypeLink::~SkypeLink() { Stop(); }
+
+void SkypeLink::Stop() {
+  contacts_.StopWaiting();
+  connection_.Stop();
+}
 
 void SkypeLink::RefreshContacts(std::chrono::milliseconds searchLimit,
                                 std::chrono::milliseconds detailsLimit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + searchLimit + detailsLimit;
+  const auto left = [&] {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+  };
   contacts_.BeginRefresh();
   if (!connection_.SendCommand("SEARCH FRIENDS")) return;
   contacts_.WaitForSearch(searchLimit);
   contacts_.WaitForDetails(detailsLimit);
+  contacts_.WaitForTables(left());
 }
 
 }  // namespace skype

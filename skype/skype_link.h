@@ -29,7 +29,8 @@ class SkypeLink {
   SkypeLink& operator=(const SkypeLink&) = delete;
 
   void Start() { connection_.Start(); }
-  void Stop() { connection_.Stop(); }
+  // Ends a contact refresh's waits at once, then the link's threads.
+  void Stop();
   bool Connected() const { return connection_.Connected(); }
 
   bool SendCommand(std::string_view utf8) { return connection_.SendCommand(utf8); }
@@ -42,7 +43,9 @@ class SkypeLink {
 
   // The work thread's contact refresh: empties the contact table, asks for the
   // friends, and waits (bounded) for the answer and then for the contacts'
-  // details. Returns at once when the request could not be sent.
+  // details; then, within what is left of both limits together, until the
+  // tables are complete (see ContactBook::WaitForTables). Returns
+  // at once when the request could not be sent, and as soon as Stop() is called.
   void RefreshContacts(std::chrono::milliseconds searchLimit = std::chrono::milliseconds(3000),
                        std::chrono::milliseconds detailsLimit = std::chrono::milliseconds(2000));
 

@@ -22,20 +22,18 @@ TEST(Contacts, LabelsForPickers) {
 
   const std::vector<std::wstring> twelve(12, L"x");
   const std::vector<Group> groups = {
-      {5, L"Family", L"CUSTOM_GROUP", {}},           // named, no members: still listed, ( 0 )
-      {1, L"", L"ALL_FRIENDS", twelve},              // unnamed friends group
+      {5, L"Family", L"CUSTOM_GROUP", {}},  // named, no members: still listed, ( 0 )
+      {1, L"", L"ALL_FRIENDS", twelve},     // unnamed friends group
       {2, L"", L"ONLINE_FRIENDS", {L"a", L"b"}},
       {3, L"", L"RECENTLY_CONTACTED_USERS", {L"a"}},  // unnamed other type: the type itself
-      {4, L"", L"ALL_USERS", {}},                    // neither name nor members: left out
-      {6, L"Work", L"ALL_FRIENDS", {L"a"}},          // a name wins over the type
+      {4, L"", L"ALL_USERS", {}},                     // neither name nor members: left out
+      {6, L"Work", L"ALL_FRIENDS", {L"a"}},           // a name wins over the type
   };
   const auto entries = GroupPickerEntries(groups);
   ASSERT_EQ(entries.size(), 5u);
   const std::pair<std::wstring, int> expected[] = {
-      {L"Family ( 0 )", 0},
-      {L"All my friends ( 12 )", 1},
-      {L"Online friends ( 2 )", 2},
-      {L"RECENTLY_CONTACTED_USERS ( 1 )", 3},
+      {L"Family ( 0 )", 0},         {L"All my friends ( 12 )", 1},
+      {L"Online friends ( 2 )", 2}, {L"RECENTLY_CONTACTED_USERS ( 1 )", 3},
       {L"Work ( 1 )", 5},
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -92,6 +90,81 @@ TEST(Contacts, RefreshWaitsForTheFriendsAndTheirDetails) {
   EXPECT_TRUE(core.contacts.WaitForDetails(10s));
   client.join();
   EXPECT_EQ(core.contacts.Contacts().size(), 2u);
+}
+
+TEST(Contacts, TablesAreCompleteOnlyWithTheLastGroupListAndTheRefreshsOwnFriendList) {
+  LinkCore core;
+  core.contacts.BeginRefresh();
+  EXPECT_FALSE(core.contacts.GroupsPending());  // nothing asked for yet
+  // Every authorisation notice asks for the groups again, and each answer
+  // empties the group table: members of an earlier round do not count.
+  const struct {
+    const wchar_t* line;
+    bool pending;  // after the line
+  } steps[] = {
+      {L"USER bob ISAUTHORIZED TRUE", true},
+      {L"USER carol ISAUTHORIZED TRUE", true},
+      {L"USERS bob, carol", true},
+      {L"GROUPS 7, 8, 9", true},
+      {L"GROUP 7 TYPE ALL_FRIENDS", true},
+      {L"GROUP 8 TYPE CUSTOM_GROUP", true},
+      {L"GROUP 9 TYPE RECENTLY_CONTACTED_USERS", true},  // members never asked for
+      {L"GROUP 8 USERS", true},                          // an empty group is answered too
+      {L"GROUP 7 USERS bob, carol", true},               // the second list is still to come
+      {L"GROUPS 7, 8, 9", true},
+      {L"GROUP 9 TYPE RECENTLY_CONTACTED_USERS", true},
+      {L"GROUP 8 DISPLAYNAME Travel", true},
+      {L"GROUP 8 USERS bob", true},
+      {L"GROUP 7 USERS bob, carol", false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.line);
+    core.dispatcher.Dispatch(step.line);
+    EXPECT_EQ(core.contacts.GroupsPending(), step.pending);
+  }
+  EXPECT_FALSE(core.contacts.WaitForTables(0ms));  // bob and carol have no details yet
+  core.Feed({L"USER bob FULLNAME Bob", L"USER carol FULLNAME Carol", L"GROUPS 7", L"GROUP 7 USERS bob"});
+  EXPECT_TRUE(core.contacts.WaitForTables(0ms));
+  ASSERT_EQ(core.contacts.Groups().size(), 1u);  // the last list holds 7 alone
+  EXPECT_EQ(core.contacts.Groups()[0].users, std::vector<std::wstring>{L"bob"});
+
+  // Answers that never come are given up on once, not waited for at every refresh.
+  core.sink.Take();
+  core.Feed({L"USER bob ISAUTHORIZED TRUE", L"GROUPS 3", L"GROUP 3 TYPE CUSTOM_GROUP"});
+  EXPECT_FALSE(core.contacts.WaitForTables(1ms));
+  EXPECT_FALSE(core.contacts.GroupsPending());
+  // A search the client refused is not waited for at all.
+  core.sink.SetAccept(false);
+  core.Feed(L"USER bob ISAUTHORIZED TRUE");
+  EXPECT_FALSE(core.contacts.GroupsPending());
+  core.sink.SetAccept(true);
+
+  // A member list answering an earlier question, here of an empty group, ends
+  // the search wait; the tables still wait for this refresh's own friend list.
+  core.contacts.BeginRefresh();
+  core.Feed(L"GROUP 3 USERS");
+  EXPECT_FALSE(core.contacts.SearchPending());
+  EXPECT_FALSE(core.contacts.WaitForTables(1ms));
+  core.Feed({L"USERS bob", L"USER bob LANGUAGE de"});
+  EXPECT_TRUE(core.contacts.WaitForTables(0ms));
+}
+
+TEST(Contacts, StoppingEndsEveryRefreshWaitAtOnce) {
+  // Limits of an hour: only StopWaiting() lets this test finish.
+  LinkCore core;
+  core.contacts.BeginRefresh();
+  core.Feed(L"USER bob ISAUTHORIZED TRUE");
+  std::vector<bool> results;
+  std::thread refresh([&] {
+    results.push_back(core.contacts.WaitForSearch(1h));
+    core.dispatcher.Dispatch(L"USERS bob");  // bob's details never come
+    results.push_back(core.contacts.WaitForDetails(1h));
+    results.push_back(core.contacts.WaitForTables(1h));
+  });
+  core.contacts.StopWaiting();
+  refresh.join();
+  EXPECT_EQ(results, (std::vector<bool>{false, false, false}));
+  EXPECT_FALSE(core.contacts.WaitForSearch(1h));  // and every later wait
 }
 
 // Readers on other threads get consistent copies while the receive thread

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 #include "skype/skype_link.h"
 #include "tests/skype/link_fixture.h"
 #include "tests/skype/standin.h"
@@ -110,35 +113,55 @@ TEST_F(StandInLink, HandshakeFillsContactsAndGroups) {
   const auto received = standIn_->Received();
   ASSERT_GE(received.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
-            (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE", "GET UI_LANGUAGE",
-                                      "SEARCH FRIENDS"}));
+            (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE",
+                                      "GET UI_LANGUAGE", "SEARCH FRIENDS"}));
   EXPECT_EQ(events_.RefreshRequests(), 1);
 
-  link_->RefreshContacts();
-  // The refresh's wait ends at the first member list (an answer to the
-  // handshake's own queries may come first) and once every contact has some
-  // detail; the rest follows.
+  // The authorisation notices that answer the friend search make the link ask
+  // for the groups once per friend, and every answer empties the group table.
+  // The refresh returns only when the last list has its members and every
+  // contact some detail: the tables are read once, with no waiting here.
+  link_->RefreshContacts(1h, 1h);
+  std::vector<std::wstring> labels;
+  for (const auto& entry : skype::GroupPickerEntries(link_->Contacts().Groups()))
+    labels.push_back(entry.label);
+  EXPECT_EQ(labels,
+            (std::vector<std::wstring>{L"All my friends ( 3 )", L"Work mates ( 2 )", L"Empty ( 0 )"}));
+  const auto afterwards = standIn_->Received();
+  EXPECT_EQ(std::count(afterwards.begin(), afterwards.end(), "SEARCH GROUPS ALL"), 3);
+  const auto contacts = link_->Contacts().Contacts();
+  ASSERT_EQ(contacts.size(), 3u);
+  EXPECT_TRUE(std::all_of(contacts.begin(), contacts.end(), [](const auto& c) { return c.detailsKnown; }));
+
+  // A full name is enough for the refresh; the languages follow.
   const auto contact = [&](const wchar_t* handle) {
     const auto all = link_->Contacts().Contacts();
     const int index = link_->Contacts().FindContact(handle);
     return index < 0 ? skype::Contact{} : all.at(static_cast<std::size_t>(index));
   };
   ASSERT_TRUE(Eventually([&] {
-    return link_->Contacts().Contacts().size() == 3 && contact(L"bob").language == L"de" &&
-           contact(L"bob").fullName == L"Bob Stone" && contact(L"carol").fullName == L"Carol Ng" &&
-           contact(L"dave").detailsKnown && !contact(L"dave").language.empty();
+    return contact(L"bob").language == L"de" && contact(L"bob").fullName == L"Bob Stone" &&
+           contact(L"carol").fullName == L"Carol Ng" && !contact(L"dave").language.empty();
   }));
   EXPECT_EQ(skype::ContactLabel(contact(L"dave")), L"dave");  // no full name: listed by handle
-  EXPECT_EQ(contact(L"dave").language, L"en");               // no profile language
+  EXPECT_EQ(contact(L"dave").language, L"en");                // no profile language
+}
 
-  // The authorisation notices make the link read the groups.
-  const auto labels = [&] {
-    std::vector<std::wstring> texts;
-    for (const auto& entry : skype::GroupPickerEntries(link_->Contacts().Groups())) texts.push_back(entry.label);
-    return texts;
+TEST_F(StandInLink, StoppingTheLinkEndsARefreshAtOnce) {
+  StartLink();
+  link_->RefreshContacts(1h, 1h);  // no answers to the handshake's questions left to come
+  standIn_->Ok("mute SEARCH FRIENDS");
+  const auto searches = [&] {
+    const auto r = standIn_->Received();
+    return std::count(r.begin(), r.end(), "SEARCH FRIENDS");
   };
-  const std::vector<std::wstring> expected = {L"All my friends ( 3 )", L"Work mates ( 2 )", L"Empty ( 0 )"};
-  EXPECT_TRUE(Eventually([&] { return labels() == expected; })) << labels().size();
+  const auto before = searches();
+  // With limits of an hour, only Stop() lets the refresh return.
+  std::thread work([&] { link_->RefreshContacts(1h, 1h); });
+  const bool waiting = Eventually([&] { return searches() > before && link_->Contacts().SearchPending(); });
+  link_->Stop();
+  work.join();
+  EXPECT_TRUE(waiting);
 }
 
 TEST_F(StandInLink, ChatMessagesReachTheHooksOnceAndEchoesAreDropped) {
@@ -162,7 +185,8 @@ TEST_F(StandInLink, ChatMessagesReachTheHooksOnceAndEchoesAreDropped) {
   EXPECT_TRUE(outgoing[0].outgoing);
   link_->Chat().AddOwnText(L"Good morning\r\n(flag:de)  Guten Morgen");
   link_->Chat().EditMessage(std::stoi(ownId), L"Good morning\r\n(flag:de)  Guten Morgen");
-  ASSERT_TRUE(Eventually([&] { return standIn_->Ok("body " + ownId) == "Good morning\\r\\n(flag:de)  Guten Morgen"; }));
+  ASSERT_TRUE(Eventually(
+      [&] { return standIn_->Ok("body " + ownId) == "Good morning\\r\\n(flag:de)  Guten Morgen"; }));
 
   // The sender edits: handed on again when the text changed, not when it did not.
   standIn_->Ok("edit " + bobId + " Hallo!");
@@ -182,7 +206,8 @@ TEST_F(StandInLink, ChatMessagesReachTheHooksOnceAndEchoesAreDropped) {
   // Sync() below is a barrier only for what the stand-in has already received.
   ASSERT_TRUE(Eventually([&] {
     const auto r = standIn_->Received();
-    return std::any_of(r.begin(), r.end(), [](const std::string& l) { return l.ends_with(" Automatic reply"); });
+    return std::any_of(r.begin(), r.end(),
+                       [](const std::string& l) { return l.ends_with(" Automatic reply"); });
   }));
 
   Sync();
@@ -197,13 +222,13 @@ TEST_F(StandInLink, PendingTextIsSentWhenTheDialogOpens) {
   // Answers to the handshake's own friend search may end the refresh's wait
   // early; carol's name follows. Until then the call sends nothing.
   ASSERT_TRUE(Eventually([&] { return link_->Contacts().OpenChatWith(L"Carol Ng", L"Bonjour\r\nCarol"); }));
-  ASSERT_TRUE(Eventually([&] {
-    return standIn_->Ok("messages").find("Bonjour\\r\\nCarol") != std::string::npos;
-  }));
+  ASSERT_TRUE(
+      Eventually([&] { return standIn_->Ok("messages").find("Bonjour\\r\\nCarol") != std::string::npos; }));
   const auto received = standIn_->Received();
   const auto create = std::find(received.begin(), received.end(), "CHAT CREATE carol");
   ASSERT_NE(create, received.end());
-  const auto open = std::find_if(create, received.end(), [](const std::string& l) { return l.starts_with("OPEN CHAT #me/$carol;"); });
+  const auto open = std::find_if(create, received.end(),
+                                 [](const std::string& l) { return l.starts_with("OPEN CHAT #me/$carol;"); });
   ASSERT_NE(open, received.end());
   ASSERT_NE(open + 1, received.end());
   EXPECT_EQ(open[1], "CHATMESSAGE " + open->substr(10) + " Bonjour\r\nCarol");
@@ -243,7 +268,8 @@ TEST_F(StandInLink, LinkLetsGoOfASilentClientAndReattaches) {
 
 TEST_F(StandInLink, FramingAgainstAnIndependentPeer) {
   StartLink();
-  const std::vector<std::string> sent = {"", std::string(19, 'a'), std::string(20, 'b'), std::string(45, 'c')};
+  const std::vector<std::string> sent = {"", std::string(19, 'a'), std::string(20, 'b'),
+                                         std::string(45, 'c')};
   for (const std::string& command : sent) EXPECT_TRUE(link_->SendCommand(command));
   link_->SendCommand("GET USERSTATUS");
   ASSERT_TRUE(Eventually([&] {
