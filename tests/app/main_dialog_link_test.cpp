@@ -67,11 +67,9 @@ TEST_F(LinkedDialogTest, RefreshFillsEveryContactAndGroupPicker) {
   EXPECT_EQ(d.StatusLine(), "Connected to Skype!");
   EXPECT_EQ(d.CurrentSettings().RobotUserList, L"ghost,dora");
 
-  // The client may still be answering group questions at the first rebuild;
-  // the next refresh shows each group with its member count.
-  d.Threads().Work().Post(appcore::WorkRequest::RefreshContacts);
+  // The first rebuild already shows each group with its member count.
   const std::vector<std::string> groups = {"All my friends ( 5 )", "Travel buddies ( 3 )"};
-  EXPECT_TRUE(PumpUntil([&] { return Items(d.GetMassMessageGroupCombo()) == groups; }));
+  EXPECT_EQ(Items(d.GetMassMessageGroupCombo()), groups);
   EXPECT_EQ(d.GroupPickerIndexes().size(), 2u);
 }
 
