@@ -44,22 +44,28 @@ std::string AddressText(const sockaddr_in& address) {
   return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
-// An HTTP proxy is told where to go by the absolute URL in the request line. When
-// the service address is overridden, the URL's authority must name the override
-// too, or the proxy would look up the real service host. Only the request line
-// changes; a request line with a bare path is left as it is.
-std::string WithAuthority(std::string_view request, const HostPort& address) {
+// An HTTP proxy is told where to go by the absolute URL in the request line, so
+// the request target must name a host. A target that is a bare path (Google's
+// request has one) is made absolute with `authority`, or no HTTP proxy could
+// route it; an absolute URL gets `authority` only when the service address is
+// overridden, so the proxy does not look up the real service host. Only the
+// request line changes.
+std::string ForHttpProxy(std::string_view request, const std::string& authority, bool overridden) {
   std::string result(request);
-  std::size_t space = request.find(' ');
-  std::size_t line_end = request.find('\r');
-  if (space == std::string_view::npos || space > line_end) return result;
+  const std::size_t space = request.find(' ');
+  const std::size_t lineEnd = request.find('\r');
+  if (space == std::string_view::npos || space > lineEnd) return result;
+  const std::size_t start = space + 1;
+  if (request.substr(start, 1) == "/") {
+    result.insert(start, "http://" + authority);
+    return result;
+  }
   constexpr std::string_view kScheme = "http://";
-  std::size_t start = space + 1;
-  if (request.substr(start, kScheme.size()) != kScheme) return result;
-  start += kScheme.size();
-  std::size_t end = request.find_first_of("/? \r", start);
-  if (end == std::string_view::npos) return result;
-  result.replace(start, end - start, address.host + ":" + std::to_string(address.port));
+  if (!overridden || request.substr(start, kScheme.size()) != kScheme) return result;
+  const std::size_t hostStart = start + kScheme.size();
+  const std::size_t hostEnd = request.find_first_of("/? \r", hostStart);
+  if (hostEnd == std::string_view::npos) return result;
+  result.replace(hostStart, hostEnd - hostStart, authority);
   return result;
 }
 
@@ -236,8 +242,13 @@ Outcome WebClient::Exchange(std::string_view request, std::span<char> response) 
       const in_addr service = plan.targetAddress ? plan.targetAddress->sin_addr : in_addr{};
       error = socks::Socks4Handshake(socket.get(), plan.routePort, service, plan.proxyUser,
                                      plan.timeouts.idle, trace);
-    } else if (plan.serviceAddress) {
-      rewritten = WithAuthority(request, *plan.serviceAddress);
+    } else {
+      const bool overridden = plan.serviceAddress.has_value();
+      const std::string authority =
+          overridden ? plan.serviceAddress->host + ":" + std::to_string(plan.serviceAddress->port)
+          : plan.routePort == 80 ? plan.targetHost
+                                 : plan.targetHost + ":" + std::to_string(plan.routePort);
+      rewritten = ForHttpProxy(request, authority, overridden);
       request = rewritten;
     }
     if (error != socks::Error::kNone) {

@@ -79,6 +79,25 @@ class MicroSocks:
         stop(self.proc)
 
 
+class TinyProxy:
+    """tinyproxy, an HTTP proxy, on a free port with Basic authentication."""
+
+    def __init__(self, folder, user, password):
+        self.port = free_port()
+        config = os.path.join(folder, "tinyproxy.conf")
+        with open(config, "w") as f:
+            f.write(f"Port {self.port}\nListen 127.0.0.1\nTimeout 30\nMaxClients 20\nAllow 127.0.0.1\n"
+                    f"BasicAuth {user} {password}\nLogLevel Warning\nDisableViaHeader Yes\n")
+        self.proc = subprocess.Popen(["/usr/bin/tinyproxy", "-d", "-c", config],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: port_open(self.port), 10):
+            stop(self.proc)
+            raise RuntimeError("tinyproxy did not start")
+
+    def close(self):
+        stop(self.proc)
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

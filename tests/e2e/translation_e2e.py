@@ -4,13 +4,14 @@ partner is rewritten in place or followed by a new message; the partner's
 "Hallo" comes back as "[Alice] Hello" in the chat; the program's own writing is
 not translated again; a message 60 seconds old is left alone. Once more
 through a SOCKS5 proxy with a password, and with a wrong password, which must
-leave the chat as it was (so the traffic does go through the proxy)."""
+leave the chat as it was (so the traffic does go through the proxy), and through
+an HTTP proxy, which needs an absolute URL even where the request has a bare path."""
 import base64
 import sys
 import tempfile
 import time
 
-from session import MicroSocks, Session, WebServices, wait_until
+from session import MicroSocks, Session, TinyProxy, WebServices, wait_until
 
 GERMAN = {
     "EnableTranslation": 1, "TranslateIncoming": 1, "TranslateIncomingLanguage": "en", "TranslateInChat": 1,
@@ -21,19 +22,22 @@ GERMAN = {
 }
 EDIT, NEW = 0, 1
 GOOGLE, BABYLON, BING, SYSTRAN, PROMT, YANDEX = range(6)
+HTTP, SOCKS5 = 0, 1
 TRANSLATION = "( (flag:de)  Hallo )"
 
-# (name, Translator, SkypeIntegration, proxy password or None for no proxy)
+# (name, Translator, SkypeIntegration, proxy password or None for no proxy, proxy type)
 CASES = [
-    ("google edit", GOOGLE, EDIT, None),
-    ("bing edit", BING, EDIT, None),
+    ("google edit", GOOGLE, EDIT, None, None),
+    ("bing edit", BING, EDIT, None, None),
     # Babylon's translation goes out as a new message even in edit mode.
-    ("babylon edit", BABYLON, EDIT, None),
-    ("systran new", SYSTRAN, NEW, None),
-    ("promt new", PROMT, NEW, None),
-    ("yandex new", YANDEX, NEW, None),
-    ("google new through socks5", GOOGLE, NEW, "pa55word"),
-    ("bing edit through socks5, wrong password", BING, EDIT, "wrong"),
+    ("babylon edit", BABYLON, EDIT, None, None),
+    ("systran new", SYSTRAN, NEW, None, None),
+    ("promt new", PROMT, NEW, None, None),
+    ("yandex new", YANDEX, NEW, None, None),
+    ("google new through socks5", GOOGLE, NEW, "pa55word", SOCKS5),
+    ("bing edit through socks5, wrong password", BING, EDIT, "wrong", SOCKS5),
+    # Google's request line has a bare path; an HTTP proxy needs the absolute URL.
+    ("google edit through an http proxy", GOOGLE, EDIT, "pa55word", HTTP),
 ]
 PROXY_USER, PROXY_PASSWORD = "tess", "pa55word"
 
@@ -50,10 +54,11 @@ def mine(session, body):
     return [m for m in session.messages() if m["from"] == "me" and m["body"] == body]
 
 
-def run_case(program, services, proxy, translator, integration, password):
+def run_case(program, services, proxies, translator, integration, password, proxy_type):
     settings = dict(GERMAN, Translator=translator, SkypeIntegration=integration)
     if password is not None:
-        settings.update(ProxyEnable=1, ProxyType=1, ProxyAddress="127.0.0.1", ProxyPort=proxy.port,
+        proxy = proxies[proxy_type]
+        settings.update(ProxyEnable=1, ProxyType=proxy_type, ProxyAddress="127.0.0.1", ProxyPort=proxy.port,
                         ProxyUsername=PROXY_USER, ProxyPassword=scrambled(password))
     first_request = len(services.requests())
     session = Session(program, services, settings)
@@ -100,17 +105,19 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         services = WebServices(folder, ["--no-apertium"])
-        proxy = MicroSocks(PROXY_USER, PROXY_PASSWORD)
+        proxies = {SOCKS5: MicroSocks(PROXY_USER, PROXY_PASSWORD),
+                   HTTP: TinyProxy(folder, PROXY_USER, PROXY_PASSWORD)}
         try:
-            for name, translator, integration, password in CASES:
+            for name, translator, integration, password, proxy_type in CASES:
                 try:
-                    run_case(program, services, proxy, translator, integration, password)
+                    run_case(program, services, proxies, translator, integration, password, proxy_type)
                     print(f"{name}: passed", flush=True)
                 except (AssertionError, RuntimeError) as error:
                     print(f"{name}: FAILED: {error}", flush=True)
                     failures += 1
         finally:
-            proxy.close()
+            for proxy in proxies.values():
+                proxy.close()
             services.close()
     sys.exit(1 if failures else 0)
 

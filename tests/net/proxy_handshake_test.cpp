@@ -151,15 +151,23 @@ TEST(ProxyHandshake, BytesAndResultsAgainstAScriptedProxy) {
        0,
        Error::kRejected},
       {"socks4 one byte", 2, "", "", "10.1.2.3", {Read(9), Write(Bytes({0}))}, "", 0, Error::kReplyShort},
-      // The HTTP proxy gets the request exactly as built.
-      {"http proxy", 0, "", "", kHost20, {ReadHead(), Write(kReply)}, kRequest, whole, Error::kNone},
+      // The HTTP proxy needs a host in the request line: a bare path is made absolute.
+      {"http proxy",
+       0,
+       "",
+       "",
+       kHost20,
+       {ReadHead(), Write(kReply)},
+       "GET http://" + std::string(kHost20) + kRequest.substr(4),
+       whole,
+       Error::kNone},
       {"unknown type behaves as http",
        7,
        "",
        "",
        kHost20,
        {ReadHead(), Write(kReply)},
-       kRequest,
+       "GET http://" + std::string(kHost20) + kRequest.substr(4),
        whole,
        Error::kNone},
   };
@@ -216,6 +224,16 @@ TEST(ProxyHandshake, OverrideNamesTheStandInAddressThroughEveryProxyType) {
     client.Exchange(absolute, buffer);
     EXPECT_EQ(proxy.Connections().at(0).received, c.sent);
   }
+  // A bare path through an HTTP proxy names the stand-in too.
+  ScriptedServer proxy({{ReadHead()}});
+  TestClient client;
+  client.SetServiceAddress(standIn);
+  ASSERT_TRUE(client.SetTarget(80, "www.tessavo.com"));
+  ASSERT_TRUE(client.SetProxy("127.0.0.1", proxy.port(), 0, "", ""));
+  std::vector<char> buffer(100);
+  client.Exchange("GET /lversion.txt HTTP/1.0\r\nHost: www.tessavo.com\r\n\r\n", buffer);
+  EXPECT_EQ(proxy.Connections().at(0).received,
+            "GET http://127.0.0.1:4242/lversion.txt HTTP/1.0\r\nHost: www.tessavo.com\r\n\r\n");
 }
 
 TEST(ProxyValues, OverLongValuesAreRefusedAndNoRequestBypassesTheProxy) {
