@@ -205,7 +205,11 @@ TEST_F(LinkedDialogTest, JobsStillQueuedAtQuitAreNotRun) {
   appcore::JobProcessor& jobs = d->Threads().Jobs();
   skype->Command("deliver alice gate");
   skype->Command("deliver alice later");
-  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Robot) == 2; }));
+  // Both messages queued, and the gate taken from queue 0: it is running.
+  ASSERT_TRUE(PumpUntil([&] {
+    return jobs.Pending(appcore::JobQueue::IncomingTranslation) == 1 &&
+           jobs.Pending(appcore::JobQueue::Robot) == 2;
+  }));
   d->Quit();  // the running job ends; the others never start
   EXPECT_EQ(recorder.Runs(), std::vector<std::string>{"0:gate"});
 }
