@@ -44,6 +44,7 @@ TEST_F(LinkX11, CommandsAreCutInto20BytePiecesOnTheWire) {
   Attach(link, peer);
   EXPECT_EQ(peer.Lines(), (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE",
                                                      "GET UI_LANGUAGE", "SEARCH FRIENDS"}));
+  ASSERT_TRUE(link.events.WaitForRefreshRequests(1));  // posted after the last command
   EXPECT_EQ(link.events.RefreshRequests(), 1);
   peer.ClearLines();
 
@@ -177,18 +178,26 @@ TEST_F(LinkX11, PongsKeepTheLinkAliveAndSilenceDetachesIt) {
   timing.pongTimeout = 300ms;
   ConnectionUnderTest link(timing);
   Attach(link, peer);
+  // The handshake repeats at each tick until the user's handle has arrived;
+  // count from the moment it is known.
+  ASSERT_TRUE(Eventually([&] { return link.state.HasCurrentUserHandle(); }));
+  ASSERT_TRUE(Eventually([&] {
+    return link.events.RefreshRequests() == static_cast<int>(CountOf(peer.Lines(), "NAME Tessavo"));
+  }));
+  const std::size_t handshakes = CountOf(peer.Lines(), "NAME Tessavo");
   // Many times the time-out, answered.
-  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "PING") >= 20; }));
+  const std::size_t pings = CountOf(peer.Lines(), "PING");
+  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "PING") >= pings + 20; }));
   EXPECT_EQ(link.events.Detaches(), 0);
-  EXPECT_EQ(CountOf(peer.Lines(), "NAME Tessavo"), 1u);
+  EXPECT_EQ(CountOf(peer.Lines(), "NAME Tessavo"), handshakes);
 
   answerPings = false;
   ASSERT_TRUE(link.events.WaitForDetaches(1));
   EXPECT_TRUE(link.trace.WaitFor("Disconnected from Skype"));
-  // The re-attach follows at once and sends the handshake again.
+  // The re-attach follows at once and sends the handshake again, with its refresh request.
   ASSERT_TRUE(link.events.WaitForAttaches(2));
-  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "NAME Tessavo") == 2; }));
-  EXPECT_EQ(link.events.RefreshRequests(), 2);
+  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "NAME Tessavo") > handshakes; }));
+  ASSERT_TRUE(link.events.WaitForRefreshRequests(static_cast<int>(handshakes) + 1));
 }
 
 TEST_F(LinkX11, ProtocolErrorsAreTracedNotFatal) {

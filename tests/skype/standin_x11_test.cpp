@@ -76,8 +76,17 @@ class StandInLink : public ::testing::Test {
     server_ = nullptr;
   }
 
+  // The stand-in is a Python process: on a busy machine it may take longer than
+  // a fast tick to answer, and the link would then repeat its handshake. The
+  // first attach does not wait for a tick, so a slower one costs nothing here.
+  static skype::LinkTiming StandInTiming() {
+    skype::LinkTiming timing = FastTiming();
+    timing.tick = 2s;
+    return timing;
+  }
+
   // Starts the stand-in and the link, and waits for the signed-in user.
-  void StartLink(skype::LinkTiming timing = FastTiming()) {
+  void StartLink(skype::LinkTiming timing = StandInTiming()) {
     standIn_ = std::make_unique<StandIn>(server_->name(), kScenario);
     link_ = std::make_unique<skype::SkypeLink>(events_, trace_, skype::LinkOptions{timing, {}});
     hooks_.Install(link_->Chat());
@@ -115,6 +124,7 @@ TEST_F(StandInLink, HandshakeFillsContactsAndGroups) {
   EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
             (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE",
                                       "GET UI_LANGUAGE", "SEARCH FRIENDS"}));
+  ASSERT_TRUE(events_.WaitForRefreshRequests(1));  // posted after the last command
   EXPECT_EQ(events_.RefreshRequests(), 1);
 
   // The authorisation notices that answer the friend search make the link ask
@@ -158,7 +168,10 @@ TEST_F(StandInLink, StoppingTheLinkEndsARefreshAtOnce) {
   const auto before = searches();
   // With limits of an hour, only Stop() lets the refresh return.
   std::thread work([&] { link_->RefreshContacts(1h, 1h); });
-  const bool waiting = Eventually([&] { return searches() > before && link_->Contacts().SearchPending(); });
+  // Once its search has gone out the refresh is waiting for the answer. (The
+  // search-pending flag alone says nothing here: late member answers of the
+  // first refresh's groups clear it, and the refresh still waits for its own.)
+  const bool waiting = Eventually([&] { return searches() > before; });
   link_->Stop();
   work.join();
   EXPECT_TRUE(waiting);
