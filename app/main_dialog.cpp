@@ -191,7 +191,11 @@ void MainDialog::SetFlag(int settings::Settings::*field, bool on) {
   UpdateSettings([&](settings::Settings& s) { s.*field = on ? 1 : 0; });
 }
 
-void MainDialog::ShowStatus(const wxString& text) { m_bottomBarLabel->SetLabel(text); }
+void MainDialog::ShowStatus(const wxString& text) {
+  // The title comes back every few seconds while nothing else is shown; setting
+  // an unchanged label would still make GTK lay out the whole window again.
+  if (m_bottomBarLabel->GetLabel() != text) m_bottomBarLabel->SetLabel(text);
+}
 
 void MainDialog::AppendLogLine(const wxString& text, bool italic) {
   wxRichTextCtrl* log = m_statusDashboard;
