@@ -212,8 +212,10 @@ void MainDialog::AppendLogLine(const wxString& text, bool italic) {
 // --- Window events from the worker threads.
 
 void MainDialog::OnStatus(wxCommandEvent& event) {
-  ShowStatus(static_cast<WindowEvent&>(event).Text());
-  if (alive) statusCountdown.Restart();
+  const wxString& text = static_cast<WindowEvent&>(event).Text();
+  ShowStatus(text);
+  // The title itself is what the countdown brings back; it starts no new one.
+  if (alive && text != kTitle) statusCountdown.Restart();
 }
 
 void MainDialog::OnLogLine(wxCommandEvent& event) { AppendLogLine(static_cast<WindowEvent&>(event).Text(), false); }

@@ -33,7 +33,7 @@ struct LinkTiming {
   // Longest single wait of the receive thread before it looks again. A safety
   // net only: input, senders that find events queued, and Stop() wake it at
   // once; each extra wake-up costs CPU while idle.
-  std::chrono::milliseconds receiveWaitLimit{1000};
+  std::chrono::milliseconds receiveWaitLimit{30000};
   // Longer incoming lines are dropped.
   std::size_t maxLine = MessageAssembler::kDefaultMaxLine;
 };

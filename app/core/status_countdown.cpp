@@ -11,6 +11,7 @@ void StatusCountdown::Start() {
   std::lock_guard lock(mutex_);
   if (thread_.joinable()) return;
   deadline_ = Clock::now() + hold_;
+  armed_ = true;
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -18,6 +19,7 @@ void StatusCountdown::Restart() {
   {
     std::lock_guard lock(mutex_);
     deadline_ = Clock::now() + hold_;
+    armed_ = true;
   }
   wake_.notify_one();
 }
@@ -34,9 +36,13 @@ void StatusCountdown::Stop() {
 void StatusCountdown::Run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
+    if (!armed_) {
+      wake_.wait(lock, [&] { return stopping_ || armed_; });
+      continue;
+    }
     const auto deadline = deadline_;
     if (wake_.wait_until(lock, deadline, [&] { return stopping_ || deadline_ != deadline; })) continue;
-    deadline_ = Clock::now() + hold_;
+    armed_ = false;
     lock.unlock();
     postTitle_();
     lock.lock();

@@ -1,7 +1,8 @@
 #pragma once
 // Brings the window title back to the status line: a status text stays for
-// `hold` after it was shown, then the title is posted, and again every `hold`
-// while nothing else is shown. Sleeps between deadlines.
+// `hold` after it was shown, then the title is posted once. The thread sleeps
+// until the next status text; re-posting a title that is already shown would
+// only wake the window for nothing.
 
 #include <chrono>
 #include <condition_variable>
@@ -30,9 +31,10 @@ class StatusCountdown {
 
   const std::function<void()> postTitle_;
   const Clock::duration hold_;
-  std::mutex mutex_;  // guards deadline_ and stopping_
+  std::mutex mutex_;  // guards deadline_, armed_ and stopping_
   std::condition_variable wake_;
   Clock::time_point deadline_;
+  bool armed_ = false;  // a title post is due at deadline_
   bool stopping_ = false;
   std::thread thread_;
 };

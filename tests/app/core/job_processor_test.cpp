@@ -80,21 +80,28 @@ TEST(JobProcessor, QueuedJobsAreNotRunAfterStop) {
   EXPECT_EQ(recorder.runs, std::vector<std::string>{"0:gate"});
 }
 
-TEST(StatusCountdown, TitleReturnsAfterTheHoldAndRestartPostponesIt) {
+TEST(StatusCountdown, TitleReturnsOnceAfterEachStatusLine) {
   std::mutex mutex;
   std::condition_variable posted;
   int titles = 0;
+  constexpr auto kHold = std::chrono::milliseconds(50);
   appcore::StatusCountdown countdown(
       [&] {
         std::lock_guard lock(mutex);
         ++titles;
         posted.notify_all();
       },
-      std::chrono::milliseconds(50));
+      kHold);
   countdown.Start();
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return titles >= 2; }))
-      << "the title is posted again and again while nothing else is shown";
+  ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return titles == 1; }));
+  // Nothing else shown: the title stays, and is not posted again.
+  posted.wait_for(lock, 4 * kHold, [&] { return titles > 1; });
+  EXPECT_EQ(titles, 1);
+  lock.unlock();
+  countdown.Restart();  // a status line was shown
+  lock.lock();
+  ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return titles == 2; }));
   lock.unlock();
   countdown.Stop();
 }
