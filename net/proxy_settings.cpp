@@ -47,7 +47,7 @@ ProxyResult ApplyProxySettings(ServiceClients& clients, const ProxySettings& set
     ProxyResult result = ConfigurePerJobClient(client, settings);
     if (first && !result) first = result;
   });
-  if (first.problem != ProxyProblem::kNone && first.problem != ProxyProblem::kHostNotFound) {
+  if (!first) {
     SetAuthorizationLine({});
   } else if (!settings.username.empty()) {
     SetAuthorizationLine(AuthorizationLineFor(ToUtf8(settings.username), ToUtf8(settings.password)));

@@ -18,8 +18,6 @@ std::string_view ProxyProblemText(ProxyProblem problem) {
       return "Proxy user name and password are too long together (at most 125 bytes).";
     case ProxyProblem::kBadPort:
       return "Proxy port must be between 1 and 65535.";
-    case ProxyProblem::kHostNotFound:
-      return "Proxy address not found.";
   }
   return "";
 }

@@ -19,7 +19,6 @@ enum class ProxyProblem {
   kPasswordTooLong,
   kAuthorizationTooLong,  // user name and password together do not fit the header line
   kBadPort,
-  kHostNotFound,
 };
 
 // A short English sentence for the status line.
