@@ -5,8 +5,12 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
+// Needs wx/msgdlg.h first.
+#include <wx/generic/msgdlgg.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -125,8 +129,9 @@ void MainDialog::DeleteLeftoverSpeechFiles() {
 }
 
 void MainDialog::EnlargeFonts() {
-  for (wxWindow* control : std::initializer_list<wxWindow*>{m_greetingMessageText, m_funArtMessageText,
-                                                             m_massMessageText, m_voiceChangerText, m_recorderText}) {
+  for (wxWindow* control :
+       std::initializer_list<wxWindow*>{m_greetingMessageText, m_funArtMessageText, m_massMessageText,
+                                        m_voiceChangerText, m_recorderText}) {
     wxFont font = control->GetFont();
     font.SetPointSize(static_cast<int>(font.GetPointSize() * 1.5));
     control->SetFont(font);
@@ -169,19 +174,58 @@ void MainDialog::OnQuit(wxCommandEvent&) {
 }
 
 bool MainDialog::ConfirmQuit() {
-  return wxMessageBox(_("Do you want to quit?"), _("Tessavo"), wxYES_NO, this) == wxYES;
+  return MessageBox(_("Do you want to quit?"), _("Tessavo"), wxYES_NO) == wxID_YES;
+}
+
+int MainDialog::MessageBox(const wxString& text, const wxString& caption, long style) {
+  // The generic box is a real dialog of the toolkit, so the quit sequence can
+  // end it like any other (the native one runs a loop of its own).
+  wxGenericMessageDialog box(this, text, caption, style);
+  return RunModal(box);
+}
+
+int MainDialog::RunModal(wxDialog& dialog) {
+  if (quitting) return wxID_CANCEL;
+  openModals.push_back(&dialog);
+  const int answer = dialog.ShowModal();
+  openModals.pop_back();
+  if (!quitting) return answer;
+  // The quit sequence ended this box; it goes on once every box has gone.
+  if (openModals.empty()) CallAfter([this] { FinishQuit(); });
+  return wxID_CANCEL;
 }
 
 void MainDialog::Quit() {
   if (quitting.exchange(true)) return;
   alive = false;
-  workers->StopJobs();
+  // Everything that waits (a job on a silent service, the update check's
+  // pause, a contact refresh) ends its wait now; none of it is waited for.
+  workers->RequestStop();
   statusCountdown.Stop();
   ShowStatus(_("Saving state..."));
   SaveNow();
-  workers->Shutdown();
-  ShowStatus(_("Bye!"));
+  Hide();
   if (trayIcon) trayIcon->RemoveIcon();
+  if (!openModals.empty()) {
+    // A box open at this moment ("Do you want to quit?", a notice, About)
+    // closes first; its modal run returns, and RunModal finishes the quit.
+    for (wxDialog* dialog : openModals) dialog->EndModal(wxID_CANCEL);
+    return;
+  }
+  FinishQuit();
+}
+
+void MainDialog::FinishQuit() {
+  if (finishing) return;
+  finishing = true;
+  if (!workers->Shutdown(Workers::Clock::now() + kWorkerStopBound)) {
+    // A worker ignored its stop request. The settings are saved and the window
+    // is gone; the process leaves without destroying what that worker uses.
+    std::fputs("Tessavo: a worker did not stop in time; leaving without it\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+  ShowStatus(_("Bye!"));
   Close(true);
 }
 
@@ -218,35 +262,29 @@ void MainDialog::OnStatus(wxCommandEvent& event) {
   if (alive && text != kTitle) statusCountdown.Restart();
 }
 
-void MainDialog::OnLogLine(wxCommandEvent& event) { AppendLogLine(static_cast<WindowEvent&>(event).Text(), false); }
+void MainDialog::OnLogLine(wxCommandEvent& event) {
+  AppendLogLine(static_cast<WindowEvent&>(event).Text(), false);
+}
 
 void MainDialog::OnProgress(wxCommandEvent& event) {
   m_massMessageGauge->SetValue(std::clamp(event.GetInt(), 0, m_massMessageGauge->GetRange()));
 }
 
-void MainDialog::OnNotice(wxCommandEvent& event) {
-  const auto& notice = static_cast<WindowEvent&>(event).notice;
-  if (notice && !quitting) ShowMessage(notice->text, notice->title);
-}
 void MainDialog::ShowMessage(const wxString& text, const wxString& caption) {
-  wxMessageBox(text, caption, wxOK, this);
+  MessageBox(text, caption, wxOK);
 }
 
 int MainDialog::ChooseContactLanguage(const wxString& label, const std::wstring& code) {
   ContactFilterDialog dialog(this);
   dialog.SetContact(label, code);
-  if (dialog.ShowModal() != wxID_OK) return -1;
+  if (RunModal(dialog) != wxID_OK) return -1;
   return dialog.SelectedLanguage();
 }
 
-void MainDialog::OpenWebPage(const wxString& address) { wxLaunchDefaultBrowser(address); }
-
 void MainDialog::OnAbout(wxCommandEvent&) {
   About about(this);
-  about.ShowModal();
+  RunModal(about);
 }
-
-void MainDialog::OnHomepage(wxCommandEvent&) { OpenWebPage(kHomePage); }
 
 void MainDialog::OnChatLog(wxCommandEvent& event) {
   const auto& entry = static_cast<WindowEvent&>(event).chatLog;

@@ -32,15 +32,18 @@ struct MainDialogOptions {
 class MainDialog : public MainDialogBaseClass {
  public:
   static constexpr const wchar_t* kTitle = L"Tessavo Varenth for Skype";
-  static constexpr const char* kHomePage = "http://www.tessavo.com/";
 
   explicit MainDialog(wxWindow* parent, MainDialogOptions options = {});
   ~MainDialog() override;
 
   // The quit sequence after the user said yes, or without asking when no one
   // can answer (a signal, the desktop session ending). Saves the settings,
-  // stops every thread and closes the window. Does nothing the second time.
+  // asks every thread to stop, hides the window, closes a box that is open,
+  // then joins the threads (for at most kWorkerStopBound) and closes the
+  // window. Never waits for a job, a request or the network. Does nothing the
+  // second time.
   void Quit();
+  static constexpr std::chrono::milliseconds kWorkerStopBound{600};
   // Brings a hidden window back (notification area "Show").
   void ShowAgain();
 
@@ -120,9 +123,17 @@ class MainDialog : public MainDialogBaseClass {
   virtual void ShowMessage(const wxString& text, const wxString& caption);
   // Index of the contact language chosen in the dialog, or -1 for none.
   virtual int ChooseContactLanguage(const wxString& label, const std::wstring& code);
+  // Opens `address` in the desktop's browser (the toolkit's launcher, the
+  // address as an argument); a missing browser gives a status line.
   virtual void OpenWebPage(const wxString& address);
+  // Every modal box goes through these, so that the quit sequence can close it.
+  int MessageBox(const wxString& text, const wxString& caption, long style);
+  int RunModal(wxDialog& dialog);
 
  private:
+  // The second half of the quit sequence, once no box is open.
+  void FinishQuit();
+
   // Start-up steps (main_dialog.cpp).
   void Step(const char* name) { startupSteps.emplace_back(name); }
   void DetermineFolders();
@@ -190,6 +201,9 @@ class MainDialog : public MainDialogBaseClass {
   std::unique_ptr<Workers> workers;
   std::unique_ptr<MyTaskBarIcon> trayIcon;
   std::vector<std::string> startupSteps;
+  // The modal boxes open now, innermost last (GUI thread only).
+  std::vector<wxDialog*> openModals;
+  bool finishing = false;  // FinishQuit has begun
 };
 
 // The one main window, null before it is built and once it is destroyed.

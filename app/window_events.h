@@ -28,15 +28,17 @@ struct ChatLogEntry {
 
 // A message box raised from a worker (update results, robot warnings).
 struct Notice {
-  std::wstring title;
-  std::wstring text;
+  int kind = 0;          // 0 up to date, 1 new version, 2 update server unreachable, 100 free message
+  std::wstring text;     // kind 1: the version from the server; kind 100: the message
+  std::wstring caption;  // kind 100: the box's caption
 };
 
 // A wxEVT_TEXT command event whose payload is freed with the last copy, also
 // when the window goes away before handling it.
 class WindowEvent : public wxCommandEvent {
  public:
-  WindowEvent(WindowEventId id, std::wstring text = {}) : wxCommandEvent(wxEVT_TEXT, id), text_(std::move(text)) {}
+  WindowEvent(WindowEventId id, std::wstring text = {})
+      : wxCommandEvent(wxEVT_TEXT, id), text_(std::move(text)) {}
 
   wxEvent* Clone() const override { return new WindowEvent(*this); }
 

@@ -5,6 +5,9 @@
 #include "app/core/chat_routing.h"
 #include "app/translation_jobs.h"
 #include "app/window_events.h"
+#include "net/proxy_settings.h"
+#include "net/text_codec.h"
+#include "net/update_check.h"
 
 namespace {
 
@@ -16,7 +19,9 @@ appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
 
 Workers::Workers(settings::SettingsStore& settings, Options options)
     : settings_(settings),
+      updatePause_(options.updatePause),
       work_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
+      updates_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       jobs_(options.consumers ? *options.consumers : FeatureConsumers()),
       link_(linkEvents_, skype::NullTrace(), options.link) {}
 
@@ -42,7 +47,8 @@ Workers::Consumers Workers::FeatureConsumers() {
 
 void Workers::StartWorkThread() {
   work_.Start();
-  work_.Post(appcore::WorkRequest::AutomaticUpdateCheck);
+  updates_.Start();
+  updates_.Post(appcore::WorkRequest::AutomaticUpdateCheck);
 }
 
 void Workers::StartJobProcessor() { jobs_.Start(); }
@@ -55,12 +61,20 @@ void Workers::InstallHooks() {
   link_.Chat().SetOutgoingHook(hook);
 }
 
-void Workers::Shutdown() {
-  link_.Stop();
+void Workers::RequestStop() {
   jobs_.RequestStop();
   work_.RequestStop();
-  jobs_.Join();
-  work_.Join();
+  updates_.RequestStop();
+}
+
+bool Workers::Shutdown(Clock::time_point deadline) {
+  RequestStop();
+  // Also ends a contact refresh that waits for the client's answers.
+  link_.Stop();
+  const bool jobsEnded = jobs_.JoinUntil(deadline);
+  const bool workEnded = work_.JoinUntil(deadline);
+  const bool updatesEnded = updates_.JoinUntil(deadline);
+  return jobsEnded && workEnded && updatesEnded;
 }
 
 bool Workers::RequestMassMessage(MassMessageRequest request) {
@@ -72,7 +86,7 @@ bool Workers::RequestMassMessage(MassMessageRequest request) {
   return true;
 }
 
-bool Workers::RequestManualUpdateCheck() { return work_.Post(appcore::WorkRequest::ManualUpdateCheck); }
+bool Workers::RequestManualUpdateCheck() { return updates_.Post(appcore::WorkRequest::ManualUpdateCheck); }
 
 void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
   switch (request) {
@@ -91,8 +105,28 @@ void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
     }
     case appcore::WorkRequest::AutomaticUpdateCheck:
     case appcore::WorkRequest::ManualUpdateCheck:
+      net::CheckForUpdate(request == appcore::WorkRequest::AutomaticUpdateCheck, UpdateHooks(), stop);
       break;
   }
+}
+
+net::UpdateCheckHooks Workers::UpdateHooks() {
+  net::UpdateCheckHooks hooks;
+  hooks.readSettings = [this] {
+    const settings::Settings s = settings_.Get();
+    return net::UpdateCheckSettings{s.ManualUpdateCheck != 0, s.LastUpdateCheck,
+                                    net::ProxySettings{s.ProxyEnable != 0, s.ProxyAddress, s.ProxyPort,
+                                                       s.ProxyType, s.ProxyUsername, s.ProxyPassword},
+                                    net::ProxyLineFor(s.ProxyEnable != 0)};
+  };
+  hooks.storeLastUpdateCheck = [this](std::int64_t now) {
+    settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = static_cast<int>(now); });
+  };
+  hooks.notice = [](net::NoticeKind kind, std::string_view version) {
+    PostNotice({kind, net::FromUtf8(version), {}});
+  };
+  hooks.startPause = updatePause_;
+  return hooks;
 }
 
 void Workers::QueueChatMessage(const skype::ChatMessage& message) {

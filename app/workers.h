@@ -4,6 +4,7 @@
 // the job queues. No controls here: results reach the window as events.
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "app/core/work_thread.h"
 #include "app/feature_stubs.h"
 #include "net/service_hosts.h"
+#include "net/update_check.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
 
@@ -23,6 +25,8 @@ class Workers {
     skype::LinkOptions link;
     // The job routines; the features' routines when not given (tests record).
     std::optional<Consumers> consumers;
+    // The automatic update check's pause after start-up.
+    std::chrono::milliseconds updatePause{2000};
   };
 
   Workers(settings::SettingsStore& settings, Options options);
@@ -41,12 +45,16 @@ class Workers {
   void StartLink();
   void InstallHooks();
 
-  // Jobs still queued are never run; the one running finishes. Returns at once.
-  void StopJobs() { jobs_.RequestStop(); }
-  // Ends every thread: the link first (no more hooks or refresh requests),
-  // then the job processor (queued jobs are dropped) and the work thread. A
-  // request that is running is finished first; a contact refresh is bounded.
-  void Shutdown();
+  using Clock = std::chrono::steady_clock;
+
+  // Returns at once. Queued jobs and requests are dropped, and the running
+  // ones are asked to stop: their waits, web exchanges and child processes end.
+  void RequestStop();
+  // Ends every thread: asks them to stop, stops the link (no more hooks or
+  // refresh requests), then joins the job processor, the work thread and the
+  // update thread. False when one of them had not ended by `deadline`; it then
+  // still runs, and nothing it uses may be destroyed.
+  bool Shutdown(Clock::time_point deadline = Clock::time_point::max());
 
   // GUI thread, never blocks. False when the request was not queued (a mass
   // message already waiting or running, or shutting down).
@@ -69,10 +77,16 @@ class Workers {
 
   Consumers FeatureConsumers();
   void RunRequest(appcore::WorkRequest request, std::stop_token stop);
+  net::UpdateCheckHooks UpdateHooks();
   void QueueChatMessage(const skype::ChatMessage& message);
 
   settings::SettingsStore& settings_;
+  const std::chrono::milliseconds updatePause_;
   appcore::WorkThread work_;
+  // Update checks run here, not on the work thread: a check waits 2 s and then
+  // for the network, and must not hold up the contact refresh of an attach.
+  // One check still runs at a time.
+  appcore::WorkThread updates_;
   appcore::JobProcessor jobs_;
   LinkEventsToWorkThread linkEvents_{work_};
   std::mutex massMessageMutex_;  // guards massMessage_

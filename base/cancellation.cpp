@@ -32,6 +32,10 @@ void StoppableThread::Start(std::function<void(std::stop_token)> body) {
 bool StoppableThread::JoinUntil(Clock::time_point deadline) {
   if (!thread_.joinable()) return true;
   if (thread_.get_id() == std::this_thread::get_id()) return false;
+  if (deadline == Clock::time_point::max()) {
+    thread_.join();
+    return true;
+  }
   {
     std::unique_lock lock(finish_->mutex);
     if (!finish_->ended.wait_until(lock, deadline, [this] { return finish_->done; })) return false;

@@ -23,8 +23,10 @@ inline constexpr std::string_view kYandexHost = "translate.yandex.net";
 inline constexpr std::string_view kNaturalReadersHost = "api.naturalreaders.com";
 inline constexpr std::string_view kISpeechHost = "api.ispeech.org";
 inline constexpr std::string_view kRobotHost = "www.pandorabots.com";
-// The maker's server: the update file and the download page.
+// The maker's servers: the update file, and the web pages (the home page, which
+// is also the download page).
 inline constexpr std::string_view kUpdateHost = "www.tessavo.com";
+inline constexpr std::string_view kMakerPageHost = "www.tessavo.com";
 
 // Constructing targets every client at its host on port 80, in table order. This
 // only stores the hosts: it runs while the main window is set up, and the lookups

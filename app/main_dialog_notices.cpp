@@ -1,0 +1,45 @@
+// Notices: the message boxes that worker threads ask for (update results,
+// robot warnings), and the maker's web page.
+
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "app/main_dialog.h"
+#include "app/window_events.h"
+#include "net/update_check.h"
+#include "settings/localisation.h"
+
+namespace {
+constexpr const wchar_t* kUpdateCaption = L"Tessavo update check";
+}
+
+void MainDialog::OnNotice(wxCommandEvent& event) {
+  const auto& notice = static_cast<WindowEvent&>(event).notice;
+  if (!notice || quitting) return;
+  switch (notice->kind) {
+    case net::kNoticeUpToDate:
+      MessageBox(settings::InterfaceText(51), kUpdateCaption, wxOK | wxICON_INFORMATION);
+      break;
+    case net::kNoticeNewVersion:
+      if (MessageBox(net::VersionNoticeText(settings::InterfaceText(52), notice->text), kUpdateCaption,
+                     wxYES_NO | wxICON_QUESTION) == wxID_YES)
+        OpenWebPage(net::DownloadPageUrl());
+      break;
+    case net::kNoticeUnreachable:
+      MessageBox(settings::InterfaceText(53), kUpdateCaption, wxOK | wxICON_ERROR);
+      break;
+    case net::kNoticeMessage:
+      MessageBox(notice->text, notice->caption, wxOK);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainDialog::OpenWebPage(const wxString& address) {
+  // Without a browser the toolkit would raise an error box of its own.
+  wxLogNull quiet;
+  if (!wxLaunchDefaultBrowser(address)) PostStatus(L"Can't open the web browser");
+}
+
+void MainDialog::OnHomepage(wxCommandEvent&) { OpenWebPage(net::DownloadPageUrl()); }
