@@ -33,13 +33,16 @@ MOST_ACTIVE_BOTS = ["b0dafd24ee35a477", "f5d922d97e345aa1", "a847934aae3456cb",
 
 
 class Reply:
-    def __init__(self, body, content_type="text/html; charset=UTF-8", status="200 OK", headers=()):
+    def __init__(self, body, content_type="text/html; charset=UTF-8", status="200 OK", headers=(), raw=False):
         self.body = body.encode("utf-8") if isinstance(body, str) else body
         self.content_type = content_type
         self.status = status
         self.headers = list(headers)
+        self.raw = raw  # the body alone, without status line and headers
 
     def to_bytes(self):
+        if self.raw:
+            return self.body
         lines = [f"HTTP/1.0 {self.status}", f"Content-Type: {self.content_type}",
                  f"Content-Length: {len(self.body)}"] + self.headers
         return ("\r\n".join(lines) + "\r\n\r\n").encode("utf-8") + self.body
@@ -73,6 +76,8 @@ class Services:
         self.translator = translator
         self.speaker = speaker
         self.latest_version = latest_version
+        self.update_padding = 0    # filler bytes before the marker in /lversion.txt
+        self.update_raw = False    # /lversion.txt without status line and headers
         self.dead_bots = set()
         self._lock = threading.Lock()  # guards the conversations and tokens below
         self._conversations = {}       # custid -> number of messages so far
@@ -272,7 +277,8 @@ class Services:
     # --- maker's site ----------------------------------------------------------------
 
     def update(self, request):
-        return Reply(f"TessavoVersion:{self.latest_version}", "text/plain")
+        body = "#" * self.update_padding + f"TessavoVersion:{self.latest_version}"
+        return Reply(body, "text/plain", raw=self.update_raw)
 
     def homepage(self, request):
         return Reply("<html><body><h1>Tessavo Varenth for Skype</h1>"

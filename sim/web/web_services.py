@@ -226,6 +226,8 @@ class Handler(socketserver.BaseRequestHandler):
             return services.Reply("ok", "text/plain")
         if request.path == "/_sim/version":
             state.services.latest_version = request.arg("latest", "1.00")
+            state.services.update_padding = int(request.arg("pad", "0") or 0)
+            state.services.update_raw = request.arg("raw", "0") == "1"
             return services.Reply("ok", "text/plain")
         if request.path == "/_sim/dead-bot":
             state.services.dead_bots.add(request.arg("botid"))
