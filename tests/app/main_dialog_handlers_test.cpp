@@ -3,11 +3,12 @@
 
 #include <algorithm>
 
+#include "../ui/window_test_support.h"
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "dialog_fixture.h"
+#include "net/update_check.h"
 #include "support/temp_dir.h"
-#include "../ui/window_test_support.h"
 
 namespace app_test {
 namespace {
@@ -21,9 +22,19 @@ TEST_F(DialogTest, StartUpRunsInOrderWithTheHooksLast) {
   testing_support::WriteFile(home.path() / "TessavoVarenth" / "old.mp3", "x");
   testing_support::WriteFile(home.path() / "TessavoVarenth" / "keep.txt", "x");
   TestDialog& dialog = Open();
-  const std::vector<std::string> expected = {
-      "layout", "status countdown", "folders",     "settings",      "speech left-overs", "web clients", "controls",
-      "lists",  "pickers",          "work thread", "job processor", "link",              "hooks"};
+  const std::vector<std::string> expected = {"layout",
+                                             "status countdown",
+                                             "folders",
+                                             "settings",
+                                             "speech left-overs",
+                                             "web clients",
+                                             "controls",
+                                             "lists",
+                                             "pickers",
+                                             "work thread",
+                                             "job processor",
+                                             "link",
+                                             "hooks"};
   EXPECT_EQ(dialog.StartupSteps(), expected);
   // Left-over speech files of an earlier run go; other files stay.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "TessavoVarenth" / "old.mp3"));
@@ -224,7 +235,7 @@ TEST_F(DialogTest, CloseBoxHidesAndTheTrayBringsTheWindowBack) {
 TEST_F(DialogTest, HomepageAndUpdateCheckDoNotWait) {
   TestDialog& d = Open();
   Click(d.GetHomepageButton());
-  EXPECT_EQ(d.pagesOpened, std::vector<std::string>{MainDialog::kHomePage});
+  EXPECT_EQ(d.pagesOpened, std::vector<std::string>{net::DownloadPageUrl()});
   // Handed to the work thread without waiting, however often it is pressed.
   for (int i = 0; i < 3; ++i) Click(d.GetCheckForUpdateButton());
   for (int i = 0; i < 3; ++i) Click(d.GetBroadcastButton());
