@@ -93,6 +93,6 @@ void MainDialog::FillPickers() {
   ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
   // The narrators: the "no narrator" entry; the voices come with speech.
   m_narratorList->Clear();
-  m_narratorList->Append(settings::InterfaceText(22));
+  m_narratorList->Append(settings::InterfaceText(settings::text::kNoNarrator));
   SelectValid(m_narratorList, s.SpeechVoice, 0);
 }
