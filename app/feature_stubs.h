@@ -5,6 +5,7 @@
 // these bodies.
 
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "app/core/message_job.h"
@@ -17,12 +18,12 @@ struct MassMessageRequest {
 };
 
 // Job processor: queues 1 and 2 (the translation jobs are in translation_jobs.h).
-void TalkRobotJob(appcore::MessageJob&& job);
-void SpeechJob(appcore::MessageJob&& job);
+// `stop` is requested when the program quits: every wait of a job ends then.
+void TalkRobotJob(appcore::MessageJob&& job, std::stop_token stop);
+void SpeechJob(appcore::MessageJob&& job, std::stop_token stop);
 
 // Work thread.
-void RunMassMessage(const MassMessageRequest& request);
-void RunUpdateCheck(bool automatic);
+void RunMassMessage(const MassMessageRequest& request, std::stop_token stop);
 
 // "Random ID" of the robot page: one of the robot service's most active bots,
 // or nothing when none could be fetched.

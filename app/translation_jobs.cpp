@@ -12,7 +12,9 @@ class LinkChatWriter : public translate::ChatWriter {
  public:
   explicit LinkChatWriter(skype::ChatPipeline& chat) : chat_(chat) {}
   void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
-  void EditMessage(std::int32_t messageId, std::wstring_view text) override { chat_.EditMessage(messageId, text); }
+  void EditMessage(std::int32_t messageId, std::wstring_view text) override {
+    chat_.EditMessage(messageId, text);
+  }
   void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
     chat_.SendChatMessage(chatName, text);
   }
@@ -41,22 +43,27 @@ translate::ChatJob ChatJobFrom(appcore::MessageJob&& job) {
 
 }  // namespace
 
-void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources) {
+void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+                            std::stop_token stop) {
   const settings::Settings s = sources.settings.Get();
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
   WindowReporter report;
-  const translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, report,
-                                              net::ProxyLineFor(s.ProxyEnable != 0)};
+  translate::IncomingJobContext context{s,      settings::SystemLanguageCode(),       contacts, chat,
+                                        report, net::ProxyLineFor(s.ProxyEnable != 0)};
+  context.stop = std::move(stop);
   translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
 }
 
-void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources) {
+void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+                            std::stop_token stop) {
   if (sources.clients == nullptr) return;
   const settings::Settings s = sources.settings.Get();
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
-  const translate::OutgoingJobContext context{
-      s, translate::currentFlagCode().Get(), contacts, *sources.clients, chat, net::ProxyLineFor(s.ProxyEnable != 0)};
+  translate::OutgoingJobContext context{s,        translate::currentFlagCode().Get(),
+                                        contacts, *sources.clients,
+                                        chat,     net::ProxyLineFor(s.ProxyEnable != 0)};
+  context.stop = std::move(stop);
   translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
 }

@@ -2,6 +2,8 @@
 // The translation jobs of queues 0 and 3, run on the job processor with what
 // they need from the link, the settings and the long-lived web clients.
 
+#include <stop_token>
+
 #include "app/core/message_job.h"
 #include "net/service_hosts.h"
 #include "settings/settings.h"
@@ -14,5 +16,8 @@ struct TranslationJobSources {
   net::ServiceClients* clients = nullptr;
 };
 
-void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources);
-void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources);
+// `stop` is the job processor's: quitting aborts the job's web exchanges.
+void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+                            std::stop_token stop);
+void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+                            std::stop_token stop);

@@ -16,7 +16,7 @@ appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
 
 Workers::Workers(settings::SettingsStore& settings, Options options)
     : settings_(settings),
-      work_([this](appcore::WorkRequest request) { RunRequest(request); }),
+      work_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       jobs_(options.consumers ? *options.consumers : FeatureConsumers()),
       link_(linkEvents_, skype::NullTrace(), options.link) {}
 
@@ -31,8 +31,13 @@ Workers::Consumers Workers::FeatureConsumers() {
   // The web clients are made before the job processor starts and live until
   // after it is joined, so the pointer read here stays valid for the job.
   auto sources = [this] { return TranslationJobSources{settings_, link_, webClients_.get()}; };
-  return {[sources](appcore::MessageJob&& job) { RunIncomingTranslation(std::move(job), sources()); }, TalkRobotJob,
-          SpeechJob, [sources](appcore::MessageJob&& job) { RunOutgoingTranslation(std::move(job), sources()); }};
+  return {[sources](appcore::MessageJob&& job, std::stop_token stop) {
+            RunIncomingTranslation(std::move(job), sources(), std::move(stop));
+          },
+          TalkRobotJob, SpeechJob,
+          [sources](appcore::MessageJob&& job, std::stop_token stop) {
+            RunOutgoingTranslation(std::move(job), sources(), std::move(stop));
+          }};
 }
 
 void Workers::StartWorkThread() {
@@ -69,7 +74,7 @@ bool Workers::RequestMassMessage(MassMessageRequest request) {
 
 bool Workers::RequestManualUpdateCheck() { return work_.Post(appcore::WorkRequest::ManualUpdateCheck); }
 
-void Workers::RunRequest(appcore::WorkRequest request) {
+void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
   switch (request) {
     case appcore::WorkRequest::RefreshContacts:
       link_.RefreshContacts();
@@ -81,14 +86,11 @@ void Workers::RunRequest(appcore::WorkRequest request) {
         std::lock_guard lock(massMessageMutex_);
         mass = massMessage_;
       }
-      RunMassMessage(mass);
+      RunMassMessage(mass, stop);
       break;
     }
     case appcore::WorkRequest::AutomaticUpdateCheck:
-      RunUpdateCheck(true);
-      break;
     case appcore::WorkRequest::ManualUpdateCheck:
-      RunUpdateCheck(false);
       break;
   }
 }
@@ -105,12 +107,13 @@ void Workers::QueueChatMessage(const skype::ChatMessage& message) {
     }
   PostChatLog({header, message.body, !message.outgoing});
 
-  appcore::MessageJob job{message.messageId, message.body, message.outgoing, message.fromHandle, message.partner,
-                          message.chatName};
+  appcore::MessageJob job{message.messageId,  message.body,    message.outgoing,
+                          message.fromHandle, message.partner, message.chatName};
   const appcore::RoutingSettings routing = RoutingFrom(settings_.Get());
   if (message.outgoing) {
     const bool echo = link_.Chat().OwnTexts().ContainsEchoAndTrim(message.body);
-    if (appcore::TranslateOwnMessage(routing, echo)) jobs_.Append(appcore::JobQueue::OutgoingTranslation, job);
+    if (appcore::TranslateOwnMessage(routing, echo))
+      jobs_.Append(appcore::JobQueue::OutgoingTranslation, job);
     return;
   }
   for (appcore::JobQueue queue : appcore::IncomingQueues(routing)) jobs_.Append(queue, job);

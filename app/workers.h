@@ -68,7 +68,7 @@ class Workers {
   };
 
   Consumers FeatureConsumers();
-  void RunRequest(appcore::WorkRequest request);
+  void RunRequest(appcore::WorkRequest request, std::stop_token stop);
   void QueueChatMessage(const skype::ChatMessage& message);
 
   settings::SettingsStore& settings_;

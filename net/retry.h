@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <span>
+#include <stop_token>
 #include <string_view>
 #include <thread>
 #include <utility>
 
+#include "base/cancellation.h"
 #include "net/web_client.h"
 
 namespace net {
@@ -26,6 +28,20 @@ int SendWithRetry(Send&& send, std::chrono::milliseconds pause = kRetryPause) {
 inline int RequestWithRetry(WebClient& client, std::string_view request, std::span<char> response,
                             std::chrono::milliseconds pause = kRetryPause) {
   return SendWithRetry([&] { return client.Request(request, response); }, pause);
+}
+
+// The same for a job that can be stopped: the pause ends on stop, and the
+// second try is then not made.
+template <class Send>
+int SendWithRetry(Send&& send, std::chrono::milliseconds pause, const std::stop_token& stop) {
+  int count = send();
+  if (count > 0 || !base::SleepFor(stop, pause)) return count;
+  return std::forward<Send>(send)();
+}
+
+inline int RequestWithRetry(WebClient& client, std::string_view request, std::span<char> response,
+                            std::chrono::milliseconds pause, const std::stop_token& stop) {
+  return SendWithRetry([&] { return client.Request(request, response, stop); }, pause, stop);
 }
 
 }  // namespace net

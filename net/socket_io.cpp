@@ -57,26 +57,32 @@ IoStatus WaitFor(int fd, short events, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-UniqueFd ConnectTcp(const sockaddr_in& address, std::chrono::milliseconds timeout, IoStatus& status) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
-  status = IoStatus::kError;
-  if (!fd.valid()) return {};
-  int result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+UniqueFd OpenTcpSocket() {
+  return UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
+}
+
+IoStatus ConnectSocket(int fd, const sockaddr_in& address, std::chrono::milliseconds timeout) {
+  int result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (result != 0) {
-    if (errno != EINPROGRESS) return {};
-    status = WaitFor(fd.get(), POLLOUT, timeout);
-    if (status != IoStatus::kOk) return {};
+    if (errno != EINPROGRESS) return IoStatus::kError;
+    IoStatus status = WaitFor(fd, POLLOUT, timeout);
+    if (status != IoStatus::kOk) return status;
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-      status = IoStatus::kError;
-      return {};
-    }
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return IoStatus::kError;
   }
   // Requests are written whole; there is nothing to gain from Nagle's delay.
   int one = 1;
-  ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  status = IoStatus::kOk;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return IoStatus::kOk;
+}
+
+UniqueFd ConnectTcp(const sockaddr_in& address, std::chrono::milliseconds timeout, IoStatus& status) {
+  UniqueFd fd = OpenTcpSocket();
+  status = IoStatus::kError;
+  if (!fd.valid()) return {};
+  status = ConnectSocket(fd.get(), address, timeout);
+  if (status != IoStatus::kOk) return {};
   return fd;
 }
 

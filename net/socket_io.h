@@ -63,6 +63,12 @@ bool IsUnsetAddress(const sockaddr_in& address);
 // and sets `status` (kError or kTimeout) on failure.
 UniqueFd ConnectTcp(const sockaddr_in& address, std::chrono::milliseconds timeout, IoStatus& status);
 
+// The two halves of ConnectTcp, for a caller that must know the socket before
+// the connection is made (to shut it down from another thread): a non-blocking
+// TCP socket (invalid when none could be made), and its connection.
+UniqueFd OpenTcpSocket();
+IoStatus ConnectSocket(int fd, const sockaddr_in& address, std::chrono::milliseconds timeout);
+
 // Writes all of `bytes`; `timeout` bounds each wait for the socket to take more.
 // Never raises SIGPIPE: a peer that went away gives kError.
 IoStatus WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout);

@@ -3,8 +3,12 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "net/socket_io.h"
 
@@ -32,6 +36,8 @@ std::string_view FailureName(Failure failure) {
       return "read failed";
     case Failure::kReadTimeout:
       return "read timed out";
+    case Failure::kAborted:
+      return "aborted";
   }
   return "unknown";
 }
@@ -69,7 +75,61 @@ std::string ForHttpProxy(std::string_view request, const std::string& authority,
   return result;
 }
 
+// Looks `host` up on a helper thread that owns copies of everything it uses,
+// so that a caller whose stop is requested leaves at once and the lookup, which
+// cannot be interrupted, ends on its own later. Nothing when stopped; a token
+// that cannot stop looks up on the calling thread.
+std::optional<std::optional<sockaddr_in>> ResolveUnlessStopped(const Resolver& resolver,
+                                                               const std::string& host, std::uint16_t port,
+                                                               const std::stop_token& stop) {
+  if (!stop.stop_possible()) return resolver(host, port);
+  struct Answer {
+    std::mutex mutex;  // guards done and address
+    std::condition_variable_any ready;
+    bool done = false;
+    std::optional<sockaddr_in> address;
+  };
+  auto answer = std::make_shared<Answer>();
+  std::thread([answer, resolver, host, port] {
+    std::optional<sockaddr_in> address = resolver(host, port);
+    {
+      std::lock_guard lock(answer->mutex);
+      answer->address = address;
+      answer->done = true;
+    }
+    answer->ready.notify_all();
+  }).detach();
+  std::unique_lock lock(answer->mutex);
+  if (!answer->ready.wait(lock, stop, [&] { return answer->done; })) return std::nullopt;
+  return answer->address;
+}
+
 }  // namespace
+
+// One exchange at a time on a client; the wait for the turn ends on stop.
+class WebClient::Turn {
+ public:
+  Turn(WebClient& client, const std::stop_token& stop) : client_(client) {
+    std::unique_lock lock(client_.turnMutex_);
+    taken_ = client_.turnFreed_.wait(lock, stop, [this] { return !client_.exchanging_; });
+    if (taken_) client_.exchanging_ = true;
+  }
+  ~Turn() {
+    if (!taken_) return;
+    {
+      std::lock_guard lock(client_.turnMutex_);
+      client_.exchanging_ = false;
+    }
+    client_.turnFreed_.notify_all();
+  }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
+  bool Taken() const { return taken_; }
+
+ private:
+  WebClient& client_;
+  bool taken_ = false;
+};
 
 // Everything one exchange reads from the client's settings, copied in one go.
 struct WebClient::Plan {
@@ -157,6 +217,22 @@ int WebClient::Request(std::string_view request, std::span<char> response) {
   return Exchange(request, response).count;
 }
 
+int WebClient::Request(std::string_view request, std::span<char> response, std::stop_token stop) {
+  return Exchange(request, response, std::move(stop)).count;
+}
+
+Outcome WebClient::Exchange(std::string_view request, std::span<char> response) {
+  return Exchange(request, response, std::stop_token());
+}
+
+Outcome WebClient::Exchange(std::string_view request, std::span<char> response, std::stop_token stop) {
+  Outcome outcome = ExchangeUnlessStopped(request, response, stop);
+  if (!stop.stop_requested()) return outcome;
+  // Bytes read before a stop are no reply: the caller must not act on them.
+  if (!response.empty()) response[0] = '\0';
+  return Outcome{-1, Failure::kAborted, socks::Error::kNone, false};
+}
+
 WebClient::Plan WebClient::TakePlan() const {
   std::lock_guard lock(mutex_);
   Plan plan;
@@ -179,11 +255,15 @@ WebClient::Plan WebClient::TakePlan() const {
   return plan;
 }
 
-std::optional<sockaddr_in> WebClient::LookUp(const Plan& plan, Which which) {
+std::optional<sockaddr_in> WebClient::LookUp(const Plan& plan, Which which, const std::stop_token& stop) {
   const std::string& host = which == Which::kProxy ? plan.proxyHost : plan.routeHost;
   const std::uint16_t port = which == Which::kProxy ? plan.proxyPort : plan.routePort;
   if (host.empty()) return std::nullopt;  // never set, or refused proxy values
-  std::optional<sockaddr_in> address = plan.resolver ? plan.resolver(host, port) : std::nullopt;
+  if (!plan.resolver) return std::nullopt;
+  const std::optional<std::optional<sockaddr_in>> answer =
+      ResolveUnlessStopped(plan.resolver, host, port, stop);
+  if (!answer) return std::nullopt;  // stopped: the exchange ends as aborted
+  const std::optional<sockaddr_in>& address = *answer;
   if (!address) {
     std::fputs("ERROR, no such host\n", stderr);
     plan.Trace("web: " + host + ": no such host");
@@ -199,20 +279,24 @@ void WebClient::Forget(const Plan& plan, Which which) {
   if (settingsVersion_ == plan.version) (which == Which::kProxy ? proxyAddress_ : targetAddress_).reset();
 }
 
-Outcome WebClient::Exchange(std::string_view request, std::span<char> response) {
-  std::lock_guard exchange(exchangeMutex_);  // declared before the socket: it closes first
+Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<char> response,
+                                         const std::stop_token& stop) {
   Outcome outcome;
   if (response.empty()) {
     outcome.failure = Failure::kBadArguments;
     return outcome;
   }
   response[0] = '\0';
+  const Turn turn(*this, stop);  // declared before the socket: it closes first
+  if (!turn.Taken()) return outcome;
   Plan plan = TakePlan();
   const bool socks4 = plan.viaProxy && plan.proxyType == static_cast<int>(ProxyType::kSocks4);
   // The proxy resolves the service's name itself, except SOCKS4, which is given
   // the service's address; direct requests need only the service's address.
-  if (plan.viaProxy && !plan.proxyAddress) plan.proxyAddress = LookUp(plan, Which::kProxy);
-  if ((!plan.viaProxy || socks4) && !plan.targetAddress) plan.targetAddress = LookUp(plan, Which::kTarget);
+  if (plan.viaProxy && !plan.proxyAddress) plan.proxyAddress = LookUp(plan, Which::kProxy, stop);
+  if ((!plan.viaProxy || socks4) && !plan.targetAddress && !stop.stop_requested())
+    plan.targetAddress = LookUp(plan, Which::kTarget, stop);
+  if (stop.stop_requested()) return outcome;
   const Which which = plan.viaProxy ? Which::kProxy : Which::kTarget;
   const std::optional<sockaddr_in>& destination = plan.viaProxy ? plan.proxyAddress : plan.targetAddress;
   if (!destination) {
@@ -220,10 +304,17 @@ Outcome WebClient::Exchange(std::string_view request, std::span<char> response) 
     outcome.failure = Failure::kNoAddress;
     return outcome;
   }
-  IoStatus status = IoStatus::kOk;
-  UniqueFd socket = ConnectTcp(*destination, plan.timeouts.connect, status);
-  if (!socket.valid()) {
-    Forget(plan, which);
+  UniqueFd socket = OpenTcpSocket();
+  // A stop shuts the connection down, which wakes every wait on it: connect,
+  // handshake and reads end at once. Declared after the socket, so the callback
+  // is gone (and a running one finished) before the socket closes.
+  const std::stop_callback abortOnStop(stop, [fd = socket.get()] {
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  });
+  IoStatus status =
+      socket.valid() ? ConnectSocket(socket.get(), *destination, plan.timeouts.connect) : IoStatus::kError;
+  if (status != IoStatus::kOk) {
+    if (!stop.stop_requested()) Forget(plan, which);
     outcome.failure = status == IoStatus::kTimeout ? Failure::kConnectTimeout : Failure::kConnectFailed;
     plan.Trace("web: connect to " + AddressText(*destination) + ": " +
                std::string(FailureName(outcome.failure)));
@@ -245,7 +336,7 @@ Outcome WebClient::Exchange(std::string_view request, std::span<char> response) 
     } else {
       const bool overridden = plan.serviceAddress.has_value();
       const std::string authority =
-          overridden ? plan.serviceAddress->host + ":" + std::to_string(plan.serviceAddress->port)
+          overridden             ? plan.serviceAddress->host + ":" + std::to_string(plan.serviceAddress->port)
           : plan.routePort == 80 ? plan.targetHost
                                  : plan.targetHost + ":" + std::to_string(plan.routePort);
       rewritten = ForHttpProxy(request, authority, overridden);

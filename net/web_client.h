@@ -9,11 +9,13 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,7 @@ enum class Failure {
   kNothingReceived,  // the peer closed without sending a byte
   kReadFailed,
   kReadTimeout,
+  kAborted,  // a stop was requested: whatever arrived is not a reply
 };
 std::string_view FailureName(Failure failure);
 
@@ -90,6 +93,14 @@ class WebClient {
   int Request(std::string_view request, std::span<char> response);
   Outcome Exchange(std::string_view request, std::span<char> response);
 
+  // The same, ended from outside: a stop request shuts the connection down, so
+  // a lookup, connect, proxy handshake or read in progress ends at once and the
+  // exchange fails with kAborted (-1), whatever bytes had arrived. A lookup
+  // cannot be interrupted; it is left to finish on a helper thread of its own.
+  // Waiting for another thread's exchange on this client ends on stop too.
+  int Request(std::string_view request, std::span<char> response, std::stop_token stop);
+  Outcome Exchange(std::string_view request, std::span<char> response, std::stop_token stop);
+
   // Seams for tests: shorter time-outs, a different override (takes effect at the
   // next SetTarget), a different name lookup, and a sink for trace lines.
   void SetTimeouts(WebTimeouts timeouts);
@@ -113,17 +124,23 @@ class WebClient {
   Plan TakePlan() const;
   // Looks up the target's or the proxy's host and keeps the answer, unless the
   // settings changed while the lookup ran.
-  std::optional<sockaddr_in> LookUp(const Plan& plan, Which which);
+  std::optional<sockaddr_in> LookUp(const Plan& plan, Which which, const std::stop_token& stop);
   // Drops a kept address that could not be connected to.
   void Forget(const Plan& plan, Which which);
+  // The exchange itself; Exchange turns any ending after a stop request into kAborted.
+  Outcome ExchangeUnlessStopped(std::string_view request, std::span<char> response,
+                                const std::stop_token& stop);
   // Reads until the peer closes, the buffer is full, a read fails or the idle
   // time-out passes.
   static Outcome ReceiveAll(const Plan& plan, int fd, std::span<char> buffer);
 
-  // Serialises exchanges: a second caller waits here until the first has closed
-  // its connection. Never taken by the setters and getters, so they return at
-  // once even while a request waits on the network.
-  std::mutex exchangeMutex_;
+  // Serialises exchanges: a second caller waits until the first has closed its
+  // connection (or its stop is requested). Never taken by the setters and
+  // getters, so they return at once even while a request waits on the network.
+  class Turn;
+  std::mutex turnMutex_;  // guards exchanging_
+  std::condition_variable_any turnFreed_;
+  bool exchanging_ = false;
 
   // Guards every field below. Held only to copy or store values, never across a
   // lookup or a socket call.

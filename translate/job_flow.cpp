@@ -120,7 +120,7 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
       ChooseOutgoingCodes(s, contactCode, partnerLanguage, context.currentFlag);
   if (!codes) return;
 
-  const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.proxyLine, context.retryPause};
+  const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.proxyLine, context.retryPause, context.stop};
   const Translation result = RunExchange(*codes, message, channel);
   if (result.text.empty() || result.text == message) return;
 
@@ -145,7 +145,7 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
                                  s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
   net::ConfigurePerJobClient(client, proxy);
 
-  const ExchangeChannel channel{client, context.proxyLine, context.retryPause};
+  const ExchangeChannel channel{client, context.proxyLine, context.retryPause, context.stop};
   const GoogleResult result = GoogleTranslate(channel, message, "auto", RequestCode(target), false);
   if (result.translation.empty() || result.translation == message) return;
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,7 @@ struct OutgoingJobContext {
   ChatWriter& chat;
   std::string proxyLine;  // Proxy-Authorization line, or empty
   std::chrono::milliseconds retryPause = net::kRetryPause;
+  std::stop_token stop = {};  // the job processor's: quitting aborts the exchanges
 };
 
 struct IncomingJobContext {
@@ -69,6 +71,7 @@ struct IncomingJobContext {
   JobReporter& report;
   std::string proxyLine;
   std::chrono::milliseconds retryPause = net::kRetryPause;
+  std::stop_token stop = {};  // the job processor's: quitting aborts the exchanges
 };
 
 void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context);
@@ -77,8 +80,8 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
 // The text written back for an outgoing translation. `message` is the cleaned
 // original, `translation`/`transliteration` what the service gave,
 // `flagCode` empty for no flag part.
-std::wstring ComposeOutgoingText(Service service, const settings::Settings& settings, std::wstring_view message,
-                                 std::wstring_view translation, std::wstring_view transliteration,
-                                 std::wstring_view flagCode);
+std::wstring ComposeOutgoingText(Service service, const settings::Settings& settings,
+                                 std::wstring_view message, std::wstring_view translation,
+                                 std::wstring_view transliteration, std::wstring_view flagCode);
 
 }  // namespace translate

@@ -14,7 +14,7 @@ namespace {
 // result was 0 or less.
 std::optional<std::string> Send(const ExchangeChannel& channel, std::string_view request) {
   std::vector<char> buffer(kReplyCapacity);
-  const int count = net::RequestWithRetry(channel.client, request, buffer, channel.retryPause);
+  const int count = net::RequestWithRetry(channel.client, request, buffer, channel.retryPause, channel.stop);
   if (count <= 0) return std::nullopt;
   return std::string(buffer.data(), static_cast<std::size_t>(count));
 }

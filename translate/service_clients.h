@@ -4,6 +4,7 @@
 // the reply. Every failure gives an empty result; nothing is reported.
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct ExchangeChannel {
   // "Proxy-Authorization: ...\r\n" when the proxy is enabled and needs it, else empty.
   std::string proxyLine;
   std::chrono::milliseconds retryPause = net::kRetryPause;
+  // The job's stop token: quitting aborts the exchange and the retry pause.
+  std::stop_token stop = {};
 };
 
 // Each reply is read into a buffer of this many bytes; a longer one is cut.
@@ -36,7 +39,8 @@ std::wstring BabylonTranslate(const ExchangeChannel& channel, std::string_view q
                               std::string_view target);
 // Fetches fresh session cookies, then posts the raw text for the pair (such
 // as "en_de"). A failed cookie fetch still sends the text, with a bare cookie line.
-std::wstring SysTranTranslate(const ExchangeChannel& channel, std::wstring_view message, std::string_view pair);
+std::wstring SysTranTranslate(const ExchangeChannel& channel, std::wstring_view message,
+                              std::string_view pair);
 // A dictionary page without a plain result gives `message` back.
 std::wstring PromtTranslate(const ExchangeChannel& channel, std::wstring_view message, std::string_view query,
                             std::string_view source, std::string_view target);

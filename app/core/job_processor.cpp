@@ -11,7 +11,7 @@ JobProcessor::~JobProcessor() {
 }
 
 void JobProcessor::Start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  thread_.Start([this](std::stop_token stop) { Run(stop); });
 }
 
 void JobProcessor::Append(JobQueue queue, MessageJob job) {
@@ -28,11 +28,14 @@ void JobProcessor::RequestStop() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
+  thread_.RequestStop();
   wake_.notify_one();
 }
 
-void JobProcessor::Join() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+void JobProcessor::Join() { thread_.Join(); }
+
+bool JobProcessor::JoinUntil(base::StoppableThread::Clock::time_point deadline) {
+  return thread_.JoinUntil(deadline);
 }
 
 std::size_t JobProcessor::Pending(JobQueue queue) const {
@@ -40,7 +43,7 @@ std::size_t JobProcessor::Pending(JobQueue queue) const {
   return queues_[static_cast<int>(queue)].size();
 }
 
-void JobProcessor::Run() {
+void JobProcessor::Run(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] {
@@ -57,7 +60,7 @@ void JobProcessor::Run() {
       queue.pop_front();
       // Consumers make web requests; never hold the queues while they run.
       lock.unlock();
-      if (consumers_[q]) consumers_[q](std::move(job));
+      if (consumers_[q]) consumers_[q](std::move(job), stop);
       lock.lock();
     }
   }

@@ -10,15 +10,18 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 #include "app/core/message_job.h"
+#include "base/cancellation.h"
 
 namespace appcore {
 
 class JobProcessor {
  public:
-  using Consumer = std::function<void(MessageJob&&)>;
+  // Receives the processor's stop token: every wait of a job ends when it
+  // is requested (see base/cancellation.h).
+  using Consumer = std::function<void(MessageJob&&, std::stop_token)>;
 
   // `consumers[q]` runs the jobs of queue q on the processor's thread.
   explicit JobProcessor(std::array<Consumer, kJobQueueCount> consumers);
@@ -29,22 +32,25 @@ class JobProcessor {
   void Start();
   // Any thread. Jobs appended after a stop request are dropped.
   void Append(JobQueue queue, MessageJob job);
-  // Returns at once: the job that is running finishes, queued jobs never run.
+  // Returns at once: queued jobs never run, and the running job's stop token
+  // is requested, so its waits end and it returns soon.
   void RequestStop();
   // Waits for the thread to end (after RequestStop; the destructor does both).
   void Join();
+  // The same with a bound: false when the thread was still running at `deadline`.
+  bool JoinUntil(base::StoppableThread::Clock::time_point deadline);
 
   std::size_t Pending(JobQueue queue) const;
 
  private:
-  void Run();
+  void Run(std::stop_token stop);
 
   const std::array<Consumer, kJobQueueCount> consumers_;
   mutable std::mutex mutex_;  // guards queues_ and stopping_
   std::condition_variable wake_;
   std::array<std::deque<MessageJob>, kJobQueueCount> queues_;
   bool stopping_ = false;
-  std::thread thread_;
+  base::StoppableThread thread_;
 };
 
 }  // namespace appcore

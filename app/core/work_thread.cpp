@@ -12,7 +12,7 @@ WorkThread::~WorkThread() {
 }
 
 void WorkThread::Start() {
-  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  thread_.Start([this](std::stop_token stop) { Run(stop); });
 }
 
 bool WorkThread::Post(WorkRequest request) {
@@ -33,11 +33,14 @@ void WorkThread::RequestStop() {
     stopping_ = true;
     pending_.clear();
   }
+  thread_.RequestStop();
   wake_.notify_one();
 }
 
-void WorkThread::Join() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+void WorkThread::Join() { thread_.Join(); }
+
+bool WorkThread::JoinUntil(base::StoppableThread::Clock::time_point deadline) {
+  return thread_.JoinUntil(deadline);
 }
 
 std::optional<WorkRequest> WorkThread::Running() const {
@@ -50,7 +53,7 @@ bool WorkThread::Idle() const {
   return !running_ && pending_.empty();
 }
 
-void WorkThread::Run() {
+void WorkThread::Run(std::stop_token stop) {
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
@@ -59,7 +62,7 @@ void WorkThread::Run() {
     pending_.pop_front();
     const WorkRequest request = *running_;
     lock.unlock();
-    handler_(request);
+    handler_(request, stop);
     lock.lock();
     running_.reset();
   }

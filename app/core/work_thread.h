@@ -8,7 +8,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
+#include <stop_token>
+
+#include "base/cancellation.h"
 
 namespace appcore {
 
@@ -21,7 +23,9 @@ enum class WorkRequest : int {
 
 class WorkThread {
  public:
-  using Handler = std::function<void(WorkRequest)>;
+  // Receives the thread's stop token: every wait of a request ends when it
+  // is requested (see base/cancellation.h).
+  using Handler = std::function<void(WorkRequest, std::stop_token)>;
 
   explicit WorkThread(Handler handler);
   ~WorkThread();
@@ -33,16 +37,19 @@ class WorkThread {
   // twice, and a mass message is not queued while another one is waiting or
   // running. Returns whether the request was queued.
   bool Post(WorkRequest request);
-  // Returns at once; the running request finishes, waiting ones are dropped.
+  // Returns at once: waiting requests are dropped, and the running one's stop
+  // token is requested, so its waits end and it returns soon.
   void RequestStop();
   void Join();
+  // The same with a bound: false when the thread was still running at `deadline`.
+  bool JoinUntil(base::StoppableThread::Clock::time_point deadline);
 
   // The request being run, if any.
   std::optional<WorkRequest> Running() const;
   bool Idle() const;
 
  private:
-  void Run();
+  void Run(std::stop_token stop);
 
   const Handler handler_;
   mutable std::mutex mutex_;  // guards pending_, running_, stopping_
@@ -50,7 +57,7 @@ class WorkThread {
   std::deque<WorkRequest> pending_;
   std::optional<WorkRequest> running_;
   bool stopping_ = false;
-  std::thread thread_;
+  base::StoppableThread thread_;
 };
 
 }  // namespace appcore

@@ -151,7 +151,7 @@ struct JobRecorder {
   Workers::Consumers Consumers() {
     Workers::Consumers consumers;
     for (int q = 0; q < appcore::kJobQueueCount; ++q)
-      consumers[static_cast<std::size_t>(q)] = [this, q](appcore::MessageJob&& job) {
+      consumers[static_cast<std::size_t>(q)] = [this, q](appcore::MessageJob&& job, std::stop_token) {
         if (job.body == L"gate")
           while (!release()) wxMilliSleep(5);
         std::lock_guard lock(mutex);

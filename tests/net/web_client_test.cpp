@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -282,6 +284,173 @@ TEST(WebClient, LooksUpOnceAndAgainOnlyAfterAChangeOrAFailure) {
   EXPECT_EQ(lookups.Take(), (Names{"proxy.example", "service.example"}));
   EXPECT_EQ(socks4.Connections().at(0).received,
             net_testing::Bytes({4, 1, 0, 80, 127, 0, 0, 1, 0}) + kRequest);
+}
+
+// A peer that accepts one connection, reads until it holds `want` bytes (or an
+// HTTP head when `want` is 0), sends `first`, says so, and then stays silent
+// until destroyed: the test knows the client waits for it.
+class SilentPeer {
+ public:
+  explicit SilentPeer(std::size_t want, std::string first = {}) {
+    listen_ = net::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(listen_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listen_.get(), 4);
+    ::getsockname(listen_.get(), reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this, want, first] {
+      connection_ = net::UniqueFd(::accept(listen_.get(), nullptr, nullptr));
+      std::string got;
+      char chunk[256];
+      while (want == 0 ? got.find("\r\n\r\n") == std::string::npos : got.size() < want) {
+        const ssize_t n = ::recv(connection_.get(), chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<std::size_t>(n));
+      }
+      if (!first.empty()) ::send(connection_.get(), first.data(), first.size(), MSG_NOSIGNAL);
+      reached_.set_value();
+    });
+  }
+  ~SilentPeer() { thread_.join(); }
+  std::uint16_t port() const { return port_; }
+  void WaitUntilReached() { reached_.get_future().wait(); }
+
+ private:
+  net::UniqueFd listen_;
+  net::UniqueFd connection_;
+  std::uint16_t port_ = 0;
+  std::promise<void> reached_;
+  std::thread thread_;
+};
+
+// Every wait of an exchange ends on a stop request, and what it read so far is
+// never taken for a reply. The time-outs are an hour: only the stop ends them.
+TEST(WebClient, AStopRequestAbortsEveryWaitOfAnExchange) {
+  struct Case {
+    const char* name;
+    std::size_t peerWants;  // bytes the silent peer reads before it is reached
+    int proxyType;          // -1 for a direct connection
+    std::string partialReply;
+  } cases[] = {
+      {"reading the reply", 0, -1, ""},
+      {"reading after part of a reply", 0, -1, "HTTP/1.0 200 OK\r\n\r\nTessavoVersion:"},
+      {"SOCKS5 method choice", 4, 1, ""},
+      {"SOCKS4 reply", 9, 2, ""},
+      {"reading through an HTTP proxy", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SilentPeer peer(c.peerWants, c.partialReply);
+    TestClient client;
+    client.SetTimeouts({1h, 1h});
+    client.SetResolver(
+        [](const std::string&, std::uint16_t port) { return net::ResolveIpv4("127.0.0.1", port); });
+    if (c.proxyType < 0) {
+      client.SetTarget(peer.port(), "service.example");
+    } else {
+      client.SetTarget(80, "service.example");
+      client.SetProxy("proxy.example", peer.port(), c.proxyType, "", "");
+    }
+    std::stop_source stop;
+    std::vector<char> buffer(256, '#');
+    std::thread abort([&] {
+      peer.WaitUntilReached();
+      stop.request_stop();
+    });
+    const net::Outcome outcome = client.Exchange(kRequest, buffer, stop.get_token());
+    abort.join();
+    EXPECT_EQ(outcome.count, -1);
+    EXPECT_EQ(outcome.failure, Failure::kAborted);
+    EXPECT_EQ(buffer[0], '\0');
+  }
+}
+
+TEST(WebClient, AStopEndsALookupAConnectAndTheWaitForTheClient) {
+  std::vector<char> buffer(64);
+  {
+    // A name server that never answers: the lookup is left behind on its own
+    // thread, which holds everything it uses.
+    auto release = std::make_shared<std::promise<void>>();
+    auto asked = std::make_shared<std::promise<void>>();
+    TestClient client;
+    client.SetResolver(
+        [release, asked, held = release->get_future().share()](const std::string&, std::uint16_t) {
+          asked->set_value();
+          held.wait();
+          return std::optional<sockaddr_in>();
+        });
+    client.SetTarget(80, "slow-name-server.example");
+    std::stop_source stop;
+    std::thread abort([&] {
+      asked->get_future().wait();
+      stop.request_stop();
+    });
+    EXPECT_EQ(client.Exchange(kRequest, buffer, stop.get_token()).failure, Failure::kAborted);
+    abort.join();
+    release->set_value();
+  }
+  {
+    // Connecting to a listener whose accept queue is full never completes.
+    net::UniqueFd listener(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.get(), 0), 0);
+    ASSERT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<net::UniqueFd> fillers;
+    net::IoStatus status;
+    for (int i = 0; i < 2; ++i) fillers.push_back(net::ConnectTcp(address, 100ms, status));
+    TestClient client(ntohs(address.sin_port));
+    client.SetTimeouts({1h, 1h});
+    std::stop_source stop;
+    std::thread abort([&] {
+      std::this_thread::sleep_for(50ms);  // any moment will do: the outcome is the same
+      stop.request_stop();
+    });
+    EXPECT_EQ(client.Exchange(kRequest, buffer, stop.get_token()).failure, Failure::kAborted);
+    abort.join();
+  }
+  {
+    // A second thread waits for the client while the first is held by a silent
+    // peer; its own stop lets it leave, and the first one's ends the first.
+    SilentPeer peer(0);
+    TestClient client(peer.port());
+    client.SetTimeouts({1h, 1h});
+    std::stop_source first, second;
+    net::Outcome firstOutcome;
+    std::thread holder([&] {
+      std::vector<char> own(64);
+      firstOutcome = client.Exchange(kRequest, own, first.get_token());
+    });
+    peer.WaitUntilReached();
+    second.request_stop();
+    EXPECT_EQ(client.Exchange(kRequest, buffer, second.get_token()).failure, Failure::kAborted);
+    first.request_stop();
+    holder.join();
+    EXPECT_EQ(firstOutcome.failure, Failure::kAborted);
+  }
+}
+
+TEST(WebClient, AStoppedRetryPauseMakesNoSecondTry) {
+  std::stop_source stop;
+  int calls = 0;
+  EXPECT_EQ(net::SendWithRetry(
+                [&] {
+                  ++calls;
+                  stop.request_stop();  // quitting while the first try fails
+                  return -1;
+                },
+                1h, stop.get_token()),
+            -1);
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_EQ(net::SendWithRetry([&] { return ++calls == 1 ? 0 : 5; }, 0ms, std::stop_source().get_token()), 5);
+  EXPECT_EQ(calls, 2) << "without a stop the retry is made as before";
 }
 
 }  // namespace

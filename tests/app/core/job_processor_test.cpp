@@ -4,11 +4,12 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/status_countdown.h"
+#include "base/cancellation.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ struct Recorder {
   std::array<JobProcessor::Consumer, 4> Consumers() {
     std::array<JobProcessor::Consumer, 4> consumers;
     for (int q = 0; q < 4; ++q)
-      consumers[q] = [this, q](MessageJob&& job) {
+      consumers[q] = [this, q](MessageJob&& job, std::stop_token stop) {
         if (job.body == L"gate") opened.wait();
+        // Holds the processor until quitting, as a job stuck on a silent service does.
+        if (job.body == L"stuck") base::SleepFor(stop, std::chrono::hours(1));
         std::lock_guard lock(mutex);
         runs.push_back(std::to_string(q) + ":" + std::string(job.body.begin(), job.body.end()));
       };
@@ -64,20 +67,20 @@ TEST(JobProcessor, OnePassTakesOneJobOfEachQueueInOrder) {
   EXPECT_EQ(recorder.runs, expected);
 }
 
-TEST(JobProcessor, QueuedJobsAreNotRunAfterStop) {
+TEST(JobProcessor, StopEndsTheRunningJobsWaitAndDropsQueuedJobs) {
   Recorder recorder;
+  recorder.gate.set_value();
   JobProcessor processor(recorder.Consumers());
   processor.Start();
-  processor.Append(JobQueue::IncomingTranslation, Job(L"gate"));
+  processor.Append(JobQueue::IncomingTranslation, Job(L"stuck"));
   processor.Append(JobQueue::Robot, Job(L"late"));
   processor.Append(JobQueue::Speech, Job(L"late"));
-  // Wait until the gate job is running, then stop while the others are queued.
+  // Wait until the stuck job is running, then stop while the others are queued.
   while (processor.Pending(JobQueue::IncomingTranslation) != 0) std::this_thread::yield();
   processor.RequestStop();
   processor.Append(JobQueue::Robot, Job(L"after-stop"));
-  recorder.gate.set_value();
-  processor.Join();
-  EXPECT_EQ(recorder.runs, std::vector<std::string>{"0:gate"});
+  EXPECT_TRUE(processor.JoinUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_EQ(recorder.runs, std::vector<std::string>{"0:stuck"});
 }
 
 TEST(StatusCountdown, TitleReturnsOnceAfterEachStatusLine) {

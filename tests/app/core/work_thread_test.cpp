@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/cancellation.h"
+
 namespace {
 
 using appcore::WorkRequest;
@@ -17,7 +19,7 @@ TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {
   std::shared_future<void> released = release.get_future().share();
   std::mutex mutex;
   std::vector<WorkRequest> ran;
-  WorkThread thread([&](WorkRequest request) {
+  WorkThread thread([&](WorkRequest request, std::stop_token) {
     if (request == WorkRequest::MassMessage) released.wait();
     std::lock_guard lock(mutex);
     ran.push_back(request);
@@ -41,6 +43,21 @@ TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {
   const std::vector<WorkRequest> expected = {WorkRequest::MassMessage, WorkRequest::RefreshContacts,
                                              WorkRequest::ManualUpdateCheck, WorkRequest::MassMessage};
   EXPECT_EQ(ran, expected);
+}
+
+TEST(WorkThread, StopReachesTheRunningRequest) {
+  std::promise<void> running;
+  WorkThread thread([&](WorkRequest, std::stop_token stop) {
+    running.set_value();
+    base::SleepFor(stop, std::chrono::hours(1));  // an update check in its pause
+  });
+  thread.Start();
+  ASSERT_TRUE(thread.Post(WorkRequest::AutomaticUpdateCheck));
+  running.get_future().wait();
+  EXPECT_TRUE(thread.Post(WorkRequest::RefreshContacts));
+  thread.RequestStop();
+  EXPECT_TRUE(thread.JoinUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
+  EXPECT_TRUE(thread.Idle()) << "the waiting request was dropped";
 }
 
 }  // namespace
