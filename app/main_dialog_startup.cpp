@@ -89,7 +89,7 @@ void MainDialog::FillPickers() {
   wxCommandEvent handlerEvent;
   OnTranslateIncoming(handlerEvent);
 
-  // The greeting and picture catalogue fills its pickers when it exists.
+  FillCataloguePages();
   ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
   // The narrators: the "no narrator" entry; the voices come with speech.
   m_narratorList->Clear();
