@@ -1,7 +1,6 @@
 #include "app/translation_jobs.h"
 
 #include "app/window_events.h"
-#include "net/proxy_settings.h"
 #include "settings/localisation.h"
 #include "translate/job_flow.h"
 #include "translate/translator_selection.h"
@@ -12,7 +11,9 @@ class LinkChatWriter : public translate::ChatWriter {
  public:
   explicit LinkChatWriter(skype::ChatPipeline& chat) : chat_(chat) {}
   void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
-  void EditMessage(std::int32_t messageId, std::wstring_view text) override { chat_.EditMessage(messageId, text); }
+  void EditMessage(std::int32_t messageId, std::wstring_view text) override {
+    chat_.EditMessage(messageId, text);
+  }
   void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
     chat_.SendChatMessage(chatName, text);
   }
@@ -46,8 +47,7 @@ void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
   WindowReporter report;
-  const translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, report,
-                                              net::ProxyLineFor(s.ProxyEnable != 0)};
+  const translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, report};
   translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
 }
 
@@ -56,7 +56,7 @@ void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   const settings::Settings s = sources.settings.Get();
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
-  const translate::OutgoingJobContext context{
-      s, translate::currentFlagCode().Get(), contacts, *sources.clients, chat, net::ProxyLineFor(s.ProxyEnable != 0)};
+  const translate::OutgoingJobContext context{s, translate::currentFlagCode().Get(), contacts,
+                                              *sources.clients, chat};
   translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
 }

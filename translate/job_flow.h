@@ -57,7 +57,6 @@ struct OutgoingJobContext {
   const ContactLookup& contacts;
   net::ServiceClients& clients;  // the long-lived client of each service
   ChatWriter& chat;
-  std::string proxyLine;  // Proxy-Authorization line, or empty
   std::chrono::milliseconds retryPause = net::kRetryPause;
 };
 
@@ -67,7 +66,6 @@ struct IncomingJobContext {
   const ContactLookup& contacts;
   ChatWriter& chat;
   JobReporter& report;
-  std::string proxyLine;
   std::chrono::milliseconds retryPause = net::kRetryPause;
 };
 
@@ -77,8 +75,8 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
 // The text written back for an outgoing translation. `message` is the cleaned
 // original, `translation`/`transliteration` what the service gave,
 // `flagCode` empty for no flag part.
-std::wstring ComposeOutgoingText(Service service, const settings::Settings& settings, std::wstring_view message,
-                                 std::wstring_view translation, std::wstring_view transliteration,
-                                 std::wstring_view flagCode);
+std::wstring ComposeOutgoingText(Service service, const settings::Settings& settings,
+                                 std::wstring_view message, std::wstring_view translation,
+                                 std::wstring_view transliteration, std::wstring_view flagCode);
 
 }  // namespace translate

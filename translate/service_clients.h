@@ -1,7 +1,8 @@
 #pragma once
 // The six translation services over a web client: build the request, send it
 // (a request that yields nothing goes out once more after a short pause), cut
-// the reply. Every failure gives an empty result; nothing is reported.
+// the reply when its status says success. Every failure gives an empty result;
+// nothing is reported.
 
 #include <chrono>
 #include <string>
@@ -13,11 +14,10 @@
 
 namespace translate {
 
-// The client to send through and what every request carries besides the text.
+// The client to send through; its proxy decides the authorization line the
+// requests carry.
 struct ExchangeChannel {
   net::WebClient& client;
-  // "Proxy-Authorization: ...\r\n" when the proxy is enabled and needs it, else empty.
-  std::string proxyLine;
   std::chrono::milliseconds retryPause = net::kRetryPause;
 };
 
@@ -36,7 +36,8 @@ std::wstring BabylonTranslate(const ExchangeChannel& channel, std::string_view q
                               std::string_view target);
 // Fetches fresh session cookies, then posts the raw text for the pair (such
 // as "en_de"). A failed cookie fetch still sends the text, with a bare cookie line.
-std::wstring SysTranTranslate(const ExchangeChannel& channel, std::wstring_view message, std::string_view pair);
+std::wstring SysTranTranslate(const ExchangeChannel& channel, std::wstring_view message,
+                              std::string_view pair);
 // A dictionary page without a plain result gives `message` back.
 std::wstring PromtTranslate(const ExchangeChannel& channel, std::wstring_view message, std::string_view query,
                             std::string_view source, std::string_view target);
