@@ -143,6 +143,8 @@ class MainDialog : public MainDialogBaseClass {
   void BuildLists();
   void ApplyProxySettings();
   void FillPickers();
+  // The pictures and greetings, each page showing its first entry.
+  void FillCataloguePages();
 
   // Helpers shared by the pages.
   void ShowStatus(const wxString& text);

@@ -2,12 +2,34 @@
 
 #include "app/main_dialog.h"
 #include "app/window_events.h"
+#include "ui/catalogue_pages.h"
 
-// The greeting and picture catalogue fills these pickers and the message
-// boxes; until it exists there is nothing to choose.
-void MainDialog::OnGreetingType(wxCommandEvent&) {}
-void MainDialog::OnGreetingText(wxCommandEvent&) {}
-void MainDialog::OnFunArtMessage(wxCommandEvent&) {}
+void MainDialog::FillCataloguePages() {
+  wxCommandEvent handlerEvent;
+  ui::FillFunArtChoice(m_funArtMessageCombo);
+  m_funArtMessageCombo->SetSelection(0);
+  OnFunArtMessage(handlerEvent);
+  ui::FillGreetingTypes(m_greetingTypeCombo);
+  m_greetingTypeCombo->SetSelection(0);
+  OnGreetingType(handlerEvent);
+}
+
+void MainDialog::OnGreetingType(wxCommandEvent&) {
+  if (!ui::FillGreetingChoice(m_greetingTextCombo, m_greetingTypeCombo->GetStringSelection())) return;
+  if (m_greetingTextCombo->IsListEmpty()) return;
+  m_greetingTextCombo->SetSelection(0);
+  wxCommandEvent handlerEvent;
+  OnGreetingText(handlerEvent);
+}
+
+void MainDialog::OnGreetingText(wxCommandEvent&) {
+  ui::ShowGreeting(m_greetingMessageText, m_greetingTypeCombo->GetStringSelection(),
+                   m_greetingTextCombo->GetSelection());
+}
+
+void MainDialog::OnFunArtMessage(wxCommandEvent&) {
+  ui::ShowFunArt(m_funArtMessageText, m_funArtMessageCombo->GetSelection());
+}
 
 void MainDialog::OnBroadcast(wxCommandEvent&) {
   // Everything the mass message needs from the page is taken here, on the GUI

@@ -10,7 +10,7 @@ void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
   UpdateSettings([&](settings::Settings& s) { s.MenuLanguage = menuLanguage; });
   // The speech rates and the "no narrator" entry are interface texts too.
   ui::FillSpeechRates(m_speechRateCombo, settingsStore.Get().SpeechRate);
-  if (m_narratorList->GetCount() > 0) m_narratorList->SetString(0, settings::InterfaceText(22));
+  if (m_narratorList->GetCount() > 0) m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
 }
 
 void MainDialog::OnIntegrationMode(wxCommandEvent&) {

@@ -89,10 +89,10 @@ void MainDialog::FillPickers() {
   wxCommandEvent handlerEvent;
   OnTranslateIncoming(handlerEvent);
 
-  // The greeting and picture catalogue fills its pickers when it exists.
+  FillCataloguePages();
   ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
   // The narrators: the "no narrator" entry; the voices come with speech.
   m_narratorList->Clear();
-  m_narratorList->Append(settings::InterfaceText(22));
+  m_narratorList->Append(settings::InterfaceText(settings::text::kNoNarrator));
   SelectValid(m_narratorList, s.SpeechVoice, 0);
 }

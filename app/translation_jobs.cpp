@@ -1,7 +1,6 @@
 #include "app/translation_jobs.h"
 
 #include "app/window_events.h"
-#include "net/proxy_settings.h"
 #include "settings/localisation.h"
 #include "translate/job_flow.h"
 #include "translate/translator_selection.h"
@@ -49,8 +48,7 @@ void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
   WindowReporter report;
-  translate::IncomingJobContext context{s,      settings::SystemLanguageCode(),       contacts, chat,
-                                        report, net::ProxyLineFor(s.ProxyEnable != 0)};
+  translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, report};
   context.stop = std::move(stop);
   translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
 }
@@ -61,9 +59,7 @@ void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   const settings::Settings s = sources.settings.Get();
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
-  translate::OutgoingJobContext context{s,        translate::currentFlagCode().Get(),
-                                        contacts, *sources.clients,
-                                        chat,     net::ProxyLineFor(s.ProxyEnable != 0)};
+  translate::OutgoingJobContext context{s, translate::currentFlagCode().Get(), contacts, *sources.clients, chat};
   context.stop = std::move(stop);
   translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
 }

@@ -116,8 +116,7 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
     const settings::Settings s = settings_.Get();
     return net::UpdateCheckSettings{s.ManualUpdateCheck != 0, s.LastUpdateCheck,
                                     net::ProxySettings{s.ProxyEnable != 0, s.ProxyAddress, s.ProxyPort,
-                                                       s.ProxyType, s.ProxyUsername, s.ProxyPassword},
-                                    net::ProxyLineFor(s.ProxyEnable != 0)};
+                                                       s.ProxyType, s.ProxyUsername, s.ProxyPassword}};
   };
   hooks.storeLastUpdateCheck = [this](std::int64_t now) {
     settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = static_cast<int>(now); });

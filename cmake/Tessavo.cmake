@@ -1,12 +1,16 @@
-# tessavo_test(NAME LABELS <labels...> SOURCES <files...> LIBS <libs...>)
+# tessavo_test(NAME LABELS <labels...> SOURCES <files...> LIBS <libs...> [TIMEOUT <seconds>])
 # One GoogleTest executable registered as one ctest entry, labelled by what it needs.
+# Every test has a time limit (default 300 s), so a hang fails in minutes.
 function(tessavo_test name)
-  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LABELS;SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}"
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "TESSAVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSAVO_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
@@ -30,6 +34,6 @@ function(tessavo_fuzz_target name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   if(F_SEEDS AND EXISTS ${F_SEEDS})
     add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 ${F_SEEDS})
-    set_tests_properties(${name}_seeds PROPERTIES LABELS unit)
+    set_tests_properties(${name}_seeds PROPERTIES LABELS unit TIMEOUT 120)
   endif()
 endfunction()

@@ -1,6 +1,6 @@
 #pragma once
-// Handing the user's proxy settings to the web clients, and the header lines the
-// request builders share.
+// Handing the user's proxy settings to the web clients, and the User-Agent line
+// the request builders share.
 
 #include <string>
 #include <string_view>
@@ -24,17 +24,11 @@ struct ProxySettings {
   std::wstring password;
 };
 
-// The process-wide "Proxy-Authorization: Basic ...\r\n" line, or empty.
-std::string proxyAuthorizationLine();
-
-// What a request builder appends: the authorization line when the proxy is
-// enabled and the line is not empty, else nothing.
-std::string ProxyLineFor(bool proxyEnable);
-
-// Enabled: gives every long-lived client the proxy (in table order, going on after
-// a failure) and, with a user name, sets the authorization line. Disabled: clears
-// the proxy of every client and empties the line. Returns the first problem met,
-// for the status line; refused values also empty the line.
+// Enabled: gives every long-lived client exactly these proxy values (in table
+// order, going on after a failure); the authorization line each client's
+// requests carry follows from them (WebClient::ProxyAuthorizationLine), so an
+// empty user name leaves none. Disabled: every client connects directly from
+// its next request on. Returns the first problem met, for the status line.
 ProxyResult ApplyProxySettings(ServiceClients& clients, const ProxySettings& settings);
 
 // A client made for one job: the proxy when enabled, else none.

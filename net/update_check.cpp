@@ -57,7 +57,7 @@ void CheckForUpdate(bool automatic, const UpdateCheckHooks& hooks, std::stop_tok
   client.SetTarget(kServicePort, kUpdateHost);
   ConfigurePerJobClient(client, settings.proxy);
   if (hooks.prepareClient) hooks.prepareClient(client);
-  const std::string request = BuildUpdateRequest(settings.proxy.enabled ? settings.proxyLine : std::string());
+  const std::string request = BuildUpdateRequest(client.ProxyAuthorizationLine());
   std::vector<char> reply(kUpdateReplyCapacity);
   const int count = RequestWithRetry(client, request, reply, hooks.retryPause, stop);
   if (stop.stop_requested()) return;

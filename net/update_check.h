@@ -40,8 +40,8 @@ enum NoticeKind : int {
 std::string DownloadPageUrl();
 
 // The request bytes: the absolute URL on the update host, the Host line, the
-// browser's User-Agent line and `proxyLine` (empty, or the proxy's
-// authorization line), and no Accept-Charset line.
+// browser's User-Agent line and `proxyLine` (empty, or the authorization line
+// of the client that sends), and no Accept-Charset line.
 std::string BuildUpdateRequest(std::string_view proxyLine);
 
 // The version text of a reply: everything after the marker to the end. Nothing
@@ -59,7 +59,6 @@ struct UpdateCheckSettings {
   bool manualUpdateCheck = false;  // ManualUpdateCheck: no automatic checks
   std::int64_t lastUpdateCheck = 0;
   ProxySettings proxy;
-  std::string proxyLine;  // the authorization line, when the proxy is enabled and needs one
 };
 
 struct UpdateCheckHooks {

@@ -202,6 +202,14 @@ void WebClient::ClearProxy() {
   proxyEnabled_ = false;
 }
 
+std::string WebClient::ProxyAuthorizationLine() const {
+  std::lock_guard lock(mutex_);
+  const bool socks = proxyType_ == static_cast<int>(ProxyType::kSocks5) ||
+                     proxyType_ == static_cast<int>(ProxyType::kSocks4);
+  if (!proxyEnabled_ || socks || proxyUser_.empty()) return {};
+  return AuthorizationLineFor(proxyUser_, proxyPassword_);
+}
+
 int WebClient::Request(const char* request, int requestLength, char* response, int capacity) {
   if (response == nullptr || capacity < 1) return -1;
   if (request == nullptr || requestLength < 0) {
@@ -355,7 +363,15 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
     outcome.failure = Failure::kWriteFailed;
     return outcome;
   }
-  return ReceiveAll(plan, socket.get(), response);
+  outcome = ReceiveAll(plan, socket.get(), response);
+  // A reply that did not end normally (a time-out, a failed read, an exchange
+  // stopped from outside) is no reply, however much of it came: callers cut
+  // "to the end" of their markers and would pass on half a translation.
+  if (outcome.failure != Failure::kNone) {
+    if (outcome.count > 0) outcome.count = -1;
+    response[0] = '\0';
+  }
+  return outcome;
 }
 
 Outcome WebClient::ReceiveAll(const Plan& plan, int fd, std::span<char> buffer) {
@@ -373,11 +389,12 @@ Outcome WebClient::ReceiveAll(const Plan& plan, int fd, std::span<char> buffer) 
   buffer[stored] = '\0';
   outcome.count = static_cast<int>(stored);
   outcome.truncated = stored == room && status == IoStatus::kOk;
-  if (status == IoStatus::kError || status == IoStatus::kTimeout) {
+  // Only the peer's close, or a full buffer, ends a reply normally.
+  if (status != IoStatus::kOk && status != IoStatus::kClosed) {
     outcome.failure = status == IoStatus::kTimeout ? Failure::kReadTimeout : Failure::kReadFailed;
     plan.Trace("web: " + plan.targetHost + ": " + std::string(FailureName(outcome.failure)) + " after " +
                std::to_string(stored) + " bytes");
-    if (stored == 0) outcome.count = -1;
+    outcome.count = -1;
   } else if (stored == 0) {
     outcome.failure = Failure::kNothingReceived;
   }

@@ -27,7 +27,7 @@
 namespace net {
 
 // How long a request may wait. A time-out ends the request like a failed read:
-// the bytes received so far, or -1 when there were none.
+// -1, whatever had been received.
 struct WebTimeouts {
   std::chrono::milliseconds connect{10'000};
   std::chrono::milliseconds idle{30'000};  // longest wait for the next byte, or for room to write
@@ -82,9 +82,20 @@ class WebClient {
                        std::string_view password);
   void ClearProxy();
 
+  // The "Proxy-Authorization: Basic ...\r\n" line a request through this client
+  // carries, or empty. Only an HTTP proxy reads it: through a SOCKS tunnel it
+  // would reach the service itself, in plain text, so SOCKS proxies (which get
+  // the user name in their handshake) and direct connections get none. Request
+  // builders ask the client that will send, so the line always matches the
+  // proxy values the client holds.
+  std::string ProxyAuthorizationLine() const;
+
   // One complete exchange. The reply is stored as received, at most capacity - 1
-  // bytes, and followed by a zero byte. Threads sharing a client run one after the
-  // other; each exchange opens and closes its own connection.
+  // bytes, and followed by a zero byte. Only a reply that ends with the peer's
+  // close, or fills the buffer (cut there), counts: after a failed read or a
+  // time-out part-way the result is -1 and the buffer holds an empty text.
+  // Threads sharing a client run one after the other; each exchange opens and
+  // closes its own connection.
   // Addresses are looked up when an exchange first needs them and kept for the
   // next ones; a lookup that fails writes "ERROR, no such host\n" to standard
   // error and the exchange fails with kNoAddress (-1). A new target or proxy, or a

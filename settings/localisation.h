@@ -39,6 +39,16 @@ bool LoadInterfaceTexts(const std::filesystem::path& languageDir, std::wstring_v
 // such entry. Safe to call from any thread.
 std::wstring InterfaceText(int n);
 
+// Line numbers of the texts that code uses by themselves (labels are relabelled
+// from a table). Line numbers are fixed by the shipped language files.
+namespace text {
+inline constexpr int kNoNarrator = 22;         // "No narrator (speech off)"
+inline constexpr int kSelectItemFirst = 49;    // "Please select an item in the list first."
+inline constexpr int kLatestVersion = 51;      // "You are using the latest version."
+inline constexpr int kVersionAvailable = 52;   // "Version %s is available. ..." (one %s)
+inline constexpr int kUpdateCheckFailed = 53;  // "The update check failed. ..."
+}  // namespace text
+
 // The choices of "Interface Language :".
 struct InterfaceLanguageList {
   std::vector<std::wstring> names;  // names[0] is "AUTO DETECT", then the files by code point

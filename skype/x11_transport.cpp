@@ -192,8 +192,8 @@ std::unique_ptr<X11Transport> X11Transport::Attach(TraceSink& trace) {
   unsigned long count = 0;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, root, instanceAtom, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &remaining, &data);
+  const int status = XGetWindowProperty(display, root, instanceAtom, 0, 1, False, XA_WINDOW, &type, &format,
+                                        &count, &remaining, &data);
   if (status == Success && format == 32 && count >= 1 && data != nullptr) {
     // Format-32 property data is an array of longs whatever the word size.
     transport->clientWindow_ = reinterpret_cast<const unsigned long*>(data)[0];
@@ -270,13 +270,16 @@ bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler
         return false;
       }
       SigpipeGuard guard;
-      // Events Xlib already holds first: they never show on the socket again.
-      // Only when there are none is the socket read (one system call).
-      if (XEventsQueued(display_, QueuedAlready) > 0 || XEventsQueued(display_, QueuedAfterReading) > 0) {
+      // Output first, then the queue. Flushing may read incoming events into
+      // Xlib's queue, where they never show on the socket again: a wait that
+      // followed a flush without looking at the queue once more could sleep
+      // on an empty socket with a line already read. The queue check reads
+      // the socket only when Xlib holds nothing, and is the last call that
+      // may read before the wait.
+      XFlush(display_);
+      if (!Broken() && XEventsQueued(display_, QueuedAfterReading) > 0) {
         XNextEvent(display_, &event);
         haveEvent = true;
-      } else {
-        XFlush(display_);
       }
       if (Broken()) return false;
     }
@@ -286,9 +289,6 @@ bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler
       continue;
     }
     if (event.type == ClientMessage) HandleEvent(&event.xclient, assembler, onLine);
-    std::lock_guard lock(displayLock_);
-    SigpipeGuard guard;
-    if (!Broken()) XFlush(display_);
   }
   return true;
 }

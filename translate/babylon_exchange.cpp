@@ -9,7 +9,8 @@ std::string BuildBabylonRequest(std::string_view query, std::string_view source,
                                 const RequestContext& context) {
   std::string request = "GET " + detail::Url(context, "/translate/babylon.php?v=1.0&q=");
   request.append(query).append("&langpair=").append(source).append("%7C").append(target);
-  request.append("&callback=babylonTranslator.callback&context=babylon.7.0._babylon_api_response HTTP/1.0\r\n");
+  request.append(
+      "&callback=babylonTranslator.callback&context=babylon.7.0._babylon_api_response HTTP/1.0\r\n");
   request.append("Host: ").append(context.host).append("\r\n");
   request.append(detail::kAcceptCharsetLine);
   request.append(context.proxyAuthorizationLine);
@@ -22,21 +23,17 @@ std::wstring CutBabylonReply(std::string_view reply) {
   const std::wstring text = net::FromUtf8(reply);
   constexpr std::wstring_view kStart = L"\"translatedText\":\"";
   constexpr std::wstring_view kEnd = L"\"}";
-  std::wstring result;
+  // Without the callback wrapper there is no translation: such a body is an
+  // error page, a proxy's refusal or a portal's login page, and must never be
+  // posted into the chat as if the service had said it.
   const std::size_t p = text.find(kStart);
-  if (p != std::wstring::npos && p > 0) {
-    const std::size_t from = p + kStart.size();
-    const std::size_t end = text.find(kEnd, from);
-    // A missing end, or an empty text between the markers: no result.
-    if (end == std::wstring::npos || end == from) return {};
-    result = text.substr(from, end - from);
-    TrimTrailingBlanks(result);
-  } else {
-    // Without the callback wrapper the whole body is the translation.
-    const std::size_t body = text.find(L"\r\n\r\n");
-    if (body == std::wstring::npos || body == 0) return {};
-    result = text.substr(body + 4);
-  }
+  if (p == std::wstring::npos || p == 0) return {};
+  const std::size_t from = p + kStart.size();
+  const std::size_t end = text.find(kEnd, from);
+  // A missing end, or an empty text between the markers: no result.
+  if (end == std::wstring::npos || end == from) return {};
+  std::wstring result = text.substr(from, end - from);
+  TrimTrailingBlanks(result);
   if (result.empty()) return result;
 
   TrimTrailingBlanks(result);

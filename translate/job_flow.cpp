@@ -30,17 +30,24 @@ struct Translation {
 
 net::WebClient& ClientFor(Service service, net::ServiceClients& clients) {
   switch (service) {
-    case Service::kGoogle: return clients.googleClient;
-    case Service::kBabylon: return clients.babylonClient;
-    case Service::kBing: return clients.bingClient;
-    case Service::kSysTran: return clients.systranClient;
-    case Service::kPromt: return clients.promtClient;
-    case Service::kYandex: break;
+    case Service::kGoogle:
+      return clients.googleClient;
+    case Service::kBabylon:
+      return clients.babylonClient;
+    case Service::kBing:
+      return clients.bingClient;
+    case Service::kSysTran:
+      return clients.systranClient;
+    case Service::kPromt:
+      return clients.promtClient;
+    case Service::kYandex:
+      break;
   }
   return clients.yandexClient;
 }
 
-Translation RunExchange(const OutgoingCodes& codes, std::wstring_view message, const ExchangeChannel& channel) {
+Translation RunExchange(const OutgoingCodes& codes, std::wstring_view message,
+                        const ExchangeChannel& channel) {
   const std::string query = QueryText(message);
   const std::string source = RequestCode(codes.source);
   const std::string target = RequestCode(codes.target);
@@ -50,11 +57,16 @@ Translation RunExchange(const OutgoingCodes& codes, std::wstring_view message, c
           GoogleTranslate(channel, message, RequestCode(GoogleQuerySource(codes.source)), target, true);
       return {std::move(result.translation), std::move(result.transliteration)};
     }
-    case Service::kBabylon: return {BabylonTranslate(channel, query, source, target), {}};
-    case Service::kBing: return {BingTranslate(channel, query, source, target), {}};
-    case Service::kSysTran: return {SysTranTranslate(channel, message, source), {}};
-    case Service::kPromt: return {PromtTranslate(channel, message, query, source, target), {}};
-    case Service::kYandex: return {YandexTranslate(channel, query, source, target), {}};
+    case Service::kBabylon:
+      return {BabylonTranslate(channel, query, source, target), {}};
+    case Service::kBing:
+      return {BingTranslate(channel, query, source, target), {}};
+    case Service::kSysTran:
+      return {SysTranTranslate(channel, message, source), {}};
+    case Service::kPromt:
+      return {PromtTranslate(channel, message, query, source, target), {}};
+    case Service::kYandex:
+      return {YandexTranslate(channel, query, source, target), {}};
   }
   return {};
 }
@@ -120,7 +132,7 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
       ChooseOutgoingCodes(s, contactCode, partnerLanguage, context.currentFlag);
   if (!codes) return;
 
-  const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.proxyLine, context.retryPause, context.stop};
+  const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.retryPause, context.stop};
   const Translation result = RunExchange(*codes, message, channel);
   if (result.text.empty() || result.text == message) return;
 
@@ -145,7 +157,7 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
                                  s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
   net::ConfigurePerJobClient(client, proxy);
 
-  const ExchangeChannel channel{client, context.proxyLine, context.retryPause, context.stop};
+  const ExchangeChannel channel{client, context.retryPause, context.stop};
   const GoogleResult result = GoogleTranslate(channel, message, "auto", RequestCode(target), false);
   if (result.translation.empty() || result.translation == message) return;
 

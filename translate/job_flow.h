@@ -58,7 +58,6 @@ struct OutgoingJobContext {
   const ContactLookup& contacts;
   net::ServiceClients& clients;  // the long-lived client of each service
   ChatWriter& chat;
-  std::string proxyLine;  // Proxy-Authorization line, or empty
   std::chrono::milliseconds retryPause = net::kRetryPause;
   std::stop_token stop = {};  // the job processor's: quitting aborts the exchanges
 };
@@ -69,7 +68,6 @@ struct IncomingJobContext {
   const ContactLookup& contacts;
   ChatWriter& chat;
   JobReporter& report;
-  std::string proxyLine;
   std::chrono::milliseconds retryPause = net::kRetryPause;
   std::stop_token stop = {};  // the job processor's: quitting aborts the exchanges
 };

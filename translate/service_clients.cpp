@@ -19,8 +19,17 @@ std::optional<std::string> Send(const ExchangeChannel& channel, std::string_view
   return std::string(buffer.data(), static_cast<std::size_t>(count));
 }
 
-RequestContext ContextFor(const ExchangeChannel& channel, std::string_view host) {
-  return {host, net::browserUserAgentLine, channel.proxyLine};
+// `proxyLine` holds the client's authorization line and must outlive the context.
+// The reply to a translation request: as Send, and nothing unless its status
+// line says success.
+std::optional<std::string> SendForTranslation(const ExchangeChannel& channel, std::string_view request) {
+  std::optional<std::string> reply = Send(channel, request);
+  if (reply && !IsSuccessfulReply(*reply)) return std::nullopt;
+  return reply;
+}
+
+RequestContext ContextFor(std::string_view host, const std::string& proxyLine) {
+  return {host, net::browserUserAgentLine, proxyLine};
 }
 
 }  // namespace
@@ -29,46 +38,54 @@ GoogleResult GoogleTranslate(const ExchangeChannel& channel, std::wstring_view t
                              std::string_view target, bool withTransliteration) {
   // The connection goes to the client's web host; the Host line names the
   // Translate host.
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
   const std::string request =
-      BuildGoogleRequest(QueryText(text), source, target, ContextFor(channel, net::kGoogleTranslateHost));
-  const std::optional<std::string> reply = Send(channel, request);
+      BuildGoogleRequest(QueryText(text), source, target, ContextFor(net::kGoogleTranslateHost, proxyLine));
+  const std::optional<std::string> reply = SendForTranslation(channel, request);
   if (!reply) return {};
   return CutGoogleReply(*reply, withTransliteration);
 }
 
 std::wstring BingTranslate(const ExchangeChannel& channel, std::string_view query, std::string_view source,
                            std::string_view target) {
-  const std::optional<std::string> reply =
-      Send(channel, BuildBingRequest(query, source, target, ContextFor(channel, net::kBingHost)));
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
+  const std::optional<std::string> reply = SendForTranslation(
+      channel, BuildBingRequest(query, source, target, ContextFor(net::kBingHost, proxyLine)));
   return reply ? CutBingReply(*reply) : std::wstring();
 }
 
 std::wstring BabylonTranslate(const ExchangeChannel& channel, std::string_view query, std::string_view source,
                               std::string_view target) {
-  const std::optional<std::string> reply =
-      Send(channel, BuildBabylonRequest(query, source, target, ContextFor(channel, net::kBabylonHost)));
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
+  const std::optional<std::string> reply = SendForTranslation(
+      channel, BuildBabylonRequest(query, source, target, ContextFor(net::kBabylonHost, proxyLine)));
   return reply ? CutBabylonReply(*reply) : std::wstring();
 }
 
-std::wstring SysTranTranslate(const ExchangeChannel& channel, std::wstring_view message, std::string_view pair) {
-  const RequestContext context = ContextFor(channel, net::kSysTranHost);
+std::wstring SysTranTranslate(const ExchangeChannel& channel, std::wstring_view message,
+                              std::string_view pair) {
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
+  const RequestContext context = ContextFor(net::kSysTranHost, proxyLine);
   const std::optional<std::string> cookies = Send(channel, BuildSysTranCookieRequest(context));
   const std::string cookieLine = SysTranCookieLine(cookies ? std::string_view(*cookies) : std::string_view());
-  const std::optional<std::string> reply = Send(channel, BuildSysTranRequest(message, pair, cookieLine, context));
+  const std::optional<std::string> reply =
+      SendForTranslation(channel, BuildSysTranRequest(message, pair, cookieLine, context));
   return reply ? CutSysTranReply(*reply) : std::wstring();
 }
 
 std::wstring PromtTranslate(const ExchangeChannel& channel, std::wstring_view message, std::string_view query,
                             std::string_view source, std::string_view target) {
-  const std::optional<std::string> reply =
-      Send(channel, BuildPromtRequest(query, source, target, ContextFor(channel, net::kPromtHost)));
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
+  const std::optional<std::string> reply = SendForTranslation(
+      channel, BuildPromtRequest(query, source, target, ContextFor(net::kPromtHost, proxyLine)));
   return reply ? CutPromtReply(*reply, message) : std::wstring();
 }
 
 std::wstring YandexTranslate(const ExchangeChannel& channel, std::string_view query, std::string_view source,
                              std::string_view target) {
-  const std::optional<std::string> reply =
-      Send(channel, BuildYandexRequest(query, source, target, ContextFor(channel, net::kYandexHost)));
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
+  const std::optional<std::string> reply = SendForTranslation(
+      channel, BuildYandexRequest(query, source, target, ContextFor(net::kYandexHost, proxyLine)));
   return reply ? CutYandexReply(*reply) : std::wstring();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The six translation services over a web client: build the request, send it
 // (a request that yields nothing goes out once more after a short pause), cut
-// the reply. Every failure gives an empty result; nothing is reported.
+// the reply when its status says success. Every failure gives an empty result;
+// nothing is reported.
 
 #include <chrono>
 #include <stop_token>
@@ -14,11 +15,10 @@
 
 namespace translate {
 
-// The client to send through and what every request carries besides the text.
+// The client to send through; its proxy decides the authorization line the
+// requests carry.
 struct ExchangeChannel {
   net::WebClient& client;
-  // "Proxy-Authorization: ...\r\n" when the proxy is enabled and needs it, else empty.
-  std::string proxyLine;
   std::chrono::milliseconds retryPause = net::kRetryPause;
   // The job's stop token: quitting aborts the exchange and the retry pause.
   std::stop_token stop = {};

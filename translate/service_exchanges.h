@@ -22,7 +22,8 @@ std::wstring CutBingReply(std::string_view reply);
 
 // Babylon: one GET with a callback-style reply. No User-Agent line; the
 // request ends with one CR LF more than the header needs, which the service
-// has always been sent.
+// has always been sent. A reply without the callback's text marker gives no
+// result.
 std::string BuildBabylonRequest(std::string_view query, std::string_view source, std::string_view target,
                                 const RequestContext& context);
 std::wstring CutBabylonReply(std::string_view reply);
@@ -30,6 +31,11 @@ std::wstring CutBabylonReply(std::string_view reply);
 // high and low surrogate escape in a row make one character. Other tokens,
 // "\u0000" and lone surrogates stay as they are.
 void DecodeUnicodeEscapes(std::wstring& text);
+
+// True when the reply's status line says success (2xx). Replies that do not
+// give no translation, whatever their body holds: an error page may contain
+// text that looks like a marker.
+bool IsSuccessfulReply(std::string_view reply);
 
 // SysTran: a GET for the session cookies, then the POST with the text. `pair`
 // is the pair code such as "en_de"; `message` is sent as raw UTF-8.

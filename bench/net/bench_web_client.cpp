@@ -42,11 +42,8 @@ int main(int argc, char** argv) {
   net::WebClient client;
   client.SetServiceAddress(net::HostPort{"127.0.0.1", static_cast<std::uint16_t>(port)});
   if (!client.SetTarget(net::kServicePort, net::kUpdateHost)) return 1;
-  std::string proxyLine;
-  if (proxyType >= 0) {
-    if (!client.SetProxy("127.0.0.1", proxyPort, proxyType, user, password)) return 1;
-    if (proxyType == 0 && !user.empty()) proxyLine = net::AuthorizationLineFor(user, password);
-  }
+  if (proxyType >= 0 && !client.SetProxy("127.0.0.1", proxyPort, proxyType, user, password)) return 1;
+  const std::string proxyLine = client.ProxyAuthorizationLine();
   const std::string host(net::kUpdateHost);
   const std::string request = "GET http://" + host + "/lversion.txt HTTP/1.0\r\nHost: " + host + "\r\n" +
                               std::string(net::browserUserAgentLine) + proxyLine + "\r\n";

@@ -7,7 +7,8 @@ recorded as one JSON object per line. Each endpoint can be told to misbehave:
 
   close    close without a reply        hang     accept and never answer
   garbage  binary bytes, then close     big      2 MB of text, then close
-  cut      a reply cut mid-header
+  cut      a reply cut mid-header       error    the usual body under a 503 status
+  stall    the first half of the usual reply, then silence (held like hang)
 
 Usage: web_services.py [--port 0] [--log FILE] [--misbehave ENDPOINT=MODE[:TIMES]]...
 Prints "READY <port>" once it listens. See README.md beside this file.
@@ -30,7 +31,7 @@ import phrasebook  # noqa: E402
 import services  # noqa: E402
 import speech  # noqa: E402
 
-MODES = ("normal", "close", "hang", "garbage", "big", "cut")
+MODES = ("normal", "close", "hang", "garbage", "big", "cut", "error", "stall")
 MAX_HEAD = 1 << 20
 BIG_SIZE = 2 * 1024 * 1024
 
@@ -159,12 +160,24 @@ class Handler(socketserver.BaseRequestHandler):
                       b"x" * BIG_SIZE)
             return
         try:
-            reply = handler(request).to_bytes()
+            answer = handler(request)
+            if mode == "error":
+                answer.status = "503 Service Unavailable"
+            reply = answer.to_bytes()
         except Exception as error:  # a fault in a stand-in must not kill the server
             reply = services.Reply(f"stand-in error: {error}", "text/plain",
                                    "500 Internal Server Error").to_bytes()
         if mode == "cut":
             reply = reply[:reply.index(b"\r\n") + 10]
+        if mode == "stall":
+            # Past the header and into the body, so a marker may already be in.
+            head = reply.index(b"\r\n\r\n") + 4
+            try:
+                sock.sendall(reply[:head + (len(reply) - head) // 2])
+            except OSError:
+                return
+            state.stopping.wait(state.hang_seconds)
+            return
         self.send(sock, reply)
 
     @staticmethod

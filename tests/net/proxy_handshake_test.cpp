@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "child_process.h"
@@ -281,8 +282,14 @@ TEST(ProxyValues, OverLongValuesAreRefusedAndNoRequestBypassesTheProxy) {
   EXPECT_EQ(net::AuthorizationLineFor(std::string(60, 'u'), std::string(65, 'p')).size(), 197u);
 }
 
-TEST(ProxySettings, ApplyingSetsEveryClientAndTheAuthorizationLine) {
+TEST(ProxySettings, EveryClientTakesExactlyTheAppliedValuesAuthorizationLineIncluded) {
   net::ServiceClients clients;
+  auto lines = [&clients] {
+    std::set<std::string> seen;
+    clients.ForEach([&](net::WebClient& client) { seen.insert(client.ProxyAuthorizationLine()); });
+    return seen;
+  };
+  using Lines = std::set<std::string>;
   net::ProxySettings proxy{true, L"127.0.0.1", 3128, 0, L"j\u00fcrgen", L"pa:ss"};
   ASSERT_TRUE(net::ApplyProxySettings(clients, proxy));
   clients.ForEach([](net::WebClient& client) {
@@ -290,27 +297,34 @@ TEST(ProxySettings, ApplyingSetsEveryClientAndTheAuthorizationLine) {
     EXPECT_EQ(client.proxyUser(), "j\xc3\xbcrgen");
   });
   const std::string line = "Proxy-Authorization: Basic " + net::Base64Encode("j\xc3\xbcrgen:pa:ss") + "\r\n";
-  EXPECT_EQ(net::proxyAuthorizationLine(), line);
-  EXPECT_EQ(net::ProxyLineFor(true), line);
-  EXPECT_EQ(net::ProxyLineFor(false), "");
+  EXPECT_EQ(lines(), Lines{line});
 
-  // An empty user name leaves the line as it was.
+  // Only an HTTP proxy reads the line; through a SOCKS tunnel it would reach
+  // the service. An unknown type works as an HTTP proxy, and gets it too.
+  const std::pair<int, std::string> byType[] = {{1, ""}, {2, ""}, {7, line}, {0, line}};
+  for (const auto& [type, expected] : byType) {
+    proxy.type = type;
+    ASSERT_TRUE(net::ApplyProxySettings(clients, proxy));
+    EXPECT_EQ(lines(), Lines{expected}) << "type " << type;
+  }
+
+  // An empty user name takes the line away.
   proxy.username.clear();
   EXPECT_TRUE(net::ApplyProxySettings(clients, proxy));
-  EXPECT_EQ(net::proxyAuthorizationLine(), line);
+  EXPECT_EQ(lines(), Lines{""});
 
   // Refused values are reported, and requests built afterwards carry no line.
   proxy.username = std::wstring(100, L'u');
   net::ProxyResult refused = net::ApplyProxySettings(clients, proxy);
   EXPECT_EQ(refused.problem, net::ProxyProblem::kUserTooLong);
-  EXPECT_EQ(net::proxyAuthorizationLine(), "");
+  EXPECT_EQ(lines(), Lines{""});
 
   proxy.username = L"user";
   ASSERT_TRUE(net::ApplyProxySettings(clients, proxy));
-  ASSERT_NE(net::proxyAuthorizationLine(), "");
+  ASSERT_EQ(lines(), Lines{net::AuthorizationLineFor("user", "pa:ss")});
   proxy.enabled = false;
   EXPECT_TRUE(net::ApplyProxySettings(clients, proxy));
-  EXPECT_EQ(net::proxyAuthorizationLine(), "");
+  EXPECT_EQ(lines(), Lines{""});
   clients.ForEach([](net::WebClient& client) { EXPECT_FALSE(client.proxyEnabled()); });
 }
 

@@ -147,7 +147,10 @@ TEST(ProxyServers, EachProxyCarriesRequestsThereAndRepliesBackWhole) {
     net::WebClient client;
     ASSERT_TRUE(client.SetTarget(80, net::kGoogleWebHost));
     ASSERT_TRUE(client.SetProxy("127.0.0.1", proxy.port, proxy.type, proxy.user, proxy.password));
-    std::vector<std::string> sent = requests(proxy.type == 0 ? authorization : "");
+    // Only the HTTP proxy is given the password in a header line: through a
+    // SOCKS tunnel the line would reach the service.
+    EXPECT_EQ(client.ProxyAuthorizationLine(), proxy.type == 0 ? authorization : "");
+    std::vector<std::string> sent = requests(client.ProxyAuthorizationLine());
     for (std::size_t i = 0; i < sent.size(); ++i) {
       std::string reply = Send(client, sent[i]);
       EXPECT_EQ(reply.rfind("HTTP/1.0 200", 0), 0u) << reply.substr(0, 200);

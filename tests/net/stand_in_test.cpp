@@ -174,6 +174,17 @@ TEST(StandIn, MisbehavingEndpointsGiveTheResultCodes) {
   int cut = client.Request(request, buffer);
   EXPECT_GT(cut, 0);
   EXPECT_EQ(std::string(buffer.data()).find("\r\n\r\n"), std::string::npos);
+  // Half a reply, then silence: a failure, with nothing of the half kept.
+  theStandIn->Control("misbehave?endpoint=google&mode=stall");
+  net::Outcome stalled = client.Exchange(request, buffer);
+  EXPECT_EQ(stalled.count, -1);
+  EXPECT_EQ(stalled.failure, net::Failure::kReadTimeout);
+  EXPECT_EQ(buffer[0], '\0');
+  // The usual reply under an error status.
+  theStandIn->Control("misbehave?endpoint=google&mode=error");
+  ASSERT_GT(client.Request(request, buffer), 0);
+  EXPECT_EQ(std::string(buffer.data()).rfind("HTTP/1.0 503 ", 0), 0u);
+  EXPECT_NE(std::string(buffer.data()).find("[[["), std::string::npos);
 
   // Closed once, then answered: the retry gets the translation.
   theStandIn->Control("misbehave?endpoint=google&mode=close&times=1");

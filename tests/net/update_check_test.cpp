@@ -165,7 +165,8 @@ TEST_F(UpdateCheckTest, WhenToAskAndWhatToTell) {
 TEST_F(UpdateCheckTest, TheRequestNamesTheFileByItsAbsoluteUrlWithoutAcceptCharset) {
   standIn_.Control("reset");
   net::UpdateCheckSettings settings;
-  settings.proxyLine = "Proxy-Authorization: Basic dTpw\r\n";  // only sent when the proxy is enabled
+  // A user name without an enabled proxy gives no authorization line.
+  settings.proxy = {false, L"127.0.0.1", 3128, 0, L"u", L"p"};
   Check(false, settings);
   const std::string expected =
       "GET http://www.tessavo.com/lversion.txt HTTP/1.0\r\nHost: www.tessavo.com\r\n" +

@@ -83,25 +83,29 @@ TEST(WebClient, EachWayOfFailingGivesItsResultCode) {
   } cases[] = {
       {"closed at once", {ReadHead()}, 0, Failure::kNothingReceived},
       {"reset before a byte", {ReadHead(), Abort()}, -1, Failure::kReadFailed},
-      {"reset part-way keeps the bytes",
-       {ReadHead(), Write("HTTP/1.0 2"), Pause(50), Abort()},
-       10,
+      // A reply that did not end with the peer's close is no reply, however
+      // much of it came: the callers would cut half a translation from it.
+      {"reset part-way",
+       {ReadHead(), Write("HTTP/1.0 200 OK\r\n\r\n[[[\"Hal"), Pause(50), Abort()},
+       -1,
        Failure::kReadFailed},
       {"silent peer times out", {ReadHead(), Hang()}, -1, Failure::kReadTimeout},
-      {"silent after a partial head",
-       {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont"), Hang()},
-       21,
+      {"silent part-way through the body",
+       {ReadHead(), Write("HTTP/1.0 200 OK\r\n\r\n[[[\"Hal"), Hang()},
+       -1,
        Failure::kReadTimeout},
+      // The peer's close ends a reply normally, wherever it falls.
       {"head cut, then closed", {ReadHead(), Write("HTTP/1.0 200 OK\r\nCont")}, 21, Failure::kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedServer server({c.script});
     TestClient client(server.port());
-    std::vector<char> buffer(256);
+    std::vector<char> buffer(256, '#');
     net::Outcome outcome = client.Exchange(kRequest, buffer);
     EXPECT_EQ(outcome.count, c.count);
     EXPECT_EQ(outcome.failure, c.failure);
+    EXPECT_EQ(std::string(buffer.data()).size(), static_cast<std::size_t>(std::max(c.count, 0)));
   }
 }
 

@@ -50,6 +50,12 @@ struct ConnectionUnderTest {
     return lines;
   }
 
+  // True once `count` lines have arrived, without copying them.
+  bool WaitForLineCount(std::size_t count, std::chrono::milliseconds limit = 10s) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, limit, [&] { return lines.size() >= count; });
+  }
+
   skype::LinkState state;
   RecordingEvents events;
   RecordingTrace trace;

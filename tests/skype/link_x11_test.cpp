@@ -43,7 +43,7 @@ TEST_F(LinkX11, CommandsAreCutInto20BytePiecesOnTheWire) {
   ConnectionUnderTest link(slow);
   Attach(link, peer);
   EXPECT_EQ(peer.Lines(), (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE",
-                                                     "GET UI_LANGUAGE", "SEARCH FRIENDS"}));
+                                                    "GET UI_LANGUAGE", "SEARCH FRIENDS"}));
   ASSERT_TRUE(link.events.WaitForRefreshRequests(1));  // posted after the last command
   EXPECT_EQ(link.events.RefreshRequests(), 1);
   peer.ClearLines();
@@ -81,11 +81,11 @@ TEST_F(LinkX11, IncomingPiecesBecomeLines) {
   const std::string straddle = std::string(19, 'x') + "\xC3\xA9" + "nd";
   peer.SendLine(straddle);
 
-  peer.SendPiece("PONG", 1);                  // a continuation with nothing collected
+  peer.SendPiece("PONG", 1);                    // a continuation with nothing collected
   peer.SendLine("USER bob FULLNAME \xFF\xFE");  // not UTF-8: dropped
-  peer.SendPiece("GET SOMETHING", 2);         // an atom the protocol does not use
+  peer.SendPiece("GET SOMETHING", 2);           // an atom the protocol does not use
   for (int i = 0; i < 6; ++i) peer.SendPiece(std::string(20, 'z'), i == 0 ? 0 : 1);
-  peer.SendPiece("end", 1);                   // 123 bytes, over the limit: dropped
+  peer.SendPiece("end", 1);  // 123 bytes, over the limit: dropped
   peer.SendLine("LAST");
 
   const auto lines = link.WaitForLines(4);
@@ -99,10 +99,38 @@ TEST_F(LinkX11, IncomingPiecesBecomeLines) {
   EXPECT_TRUE(link.connection.Connected());
 }
 
+// A line must reach the handler without waiting for a later event or for the
+// receive thread's safety-net wake-up, here an hour away: a line Xlib has
+// already read must never sit in its queue while the thread sleeps on an empty
+// socket. The window for that is a few microseconds just after the thread has
+// handled a line and one pair in a few thousand hits it, so the peer sends many
+// pairs of lines with a gap that sweeps over the window, and the second line of
+// each pair is waited for.
+TEST_F(LinkX11, EveryLineArrivesWithoutWaitingForALaterEvent) {
+  RawPeer peer(Display());
+  skype::LinkTiming timing = FastTiming();
+  timing.tick = 1h;
+  timing.receiveWaitLimit = 1h;
+  ConnectionUnderTest link(timing);
+  Attach(link, peer);
+  std::size_t expected = link.WaitForLines(0).size();
+  for (int i = 0; i < 50000; ++i) {
+    peer.SendLine("A");
+    const auto gapEnd = std::chrono::steady_clock::now() + std::chrono::nanoseconds(i * 97 % 40000);
+    while (std::chrono::steady_clock::now() < gapEnd) {
+    }
+    peer.SendLine("B");
+    expected += 2;
+    // Generous: a slow machine takes milliseconds, a stuck line an hour.
+    ASSERT_TRUE(link.WaitForLineCount(expected, 30s)) << "pair " << i << " is still incomplete";
+  }
+}
+
 TEST_F(LinkX11, HandshakeRepeatsUntilTheUserHandleIsKnown) {
   std::atomic<bool> answerHandle{false};
   RawPeer peer(Display(), [&](const std::string& line) {
-    if (line == "GET CURRENTUSERHANDLE" && answerHandle) return std::vector<std::string>{"CURRENTUSERHANDLE alice"};
+    if (line == "GET CURRENTUSERHANDLE" && answerHandle)
+      return std::vector<std::string>{"CURRENTUSERHANDLE alice"};
     return std::vector<std::string>{};
   });
   ConnectionUnderTest link;
@@ -136,7 +164,8 @@ TEST_F(LinkX11, WithoutAClientAttemptsRepeatAndCommandsAreRefused) {
   EXPECT_FALSE(link.connection.Connected());
   EXPECT_FALSE(link.connection.SendCommand("PING"));
   EXPECT_EQ(link.trace.Count("Opened display"), link.trace.Count("Created X11 messaging window"));
-  EXPECT_GE(link.trace.Count("Could not create skype Atom") + link.trace.Count("Skype instance not found"), 2);
+  EXPECT_GE(link.trace.Count("Could not create skype Atom") + link.trace.Count("Skype instance not found"),
+            2);
 
   // A client that turns up is found at the next attempt.
   RawPeer peer(Display());

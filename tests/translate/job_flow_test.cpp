@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "scripted_server.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -56,7 +57,8 @@ const std::map<std::wstring, translate::ContactDetails> kContacts = {
     {L"alice", {L"Alice", L"de"}},
     {L"pedro", {L"", L"pt-BR"}},
 };
-const translate::ContactLookup kLookup = [](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
+const translate::ContactLookup kLookup =
+    [](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
   auto found = kContacts.find(std::wstring(handle));
   if (found == kContacts.end()) return std::nullopt;
   return found->second;
@@ -86,19 +88,29 @@ std::size_t LogLines() {
   return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
 }
 
-std::vector<std::wstring> RunOutgoing(const settings::Settings& s, const std::wstring& body,
-                                      const std::wstring& partner = L"alice", const std::wstring& flag = L"de") {
-  net::ServiceClients clients;
+std::vector<std::wstring> RunOutgoingWith(net::ServiceClients& clients, const settings::Settings& s,
+                                          const std::wstring& body, const std::wstring& partner = L"alice",
+                                          const std::wstring& flag = L"de") {
   RecordingChat chat;
-  const translate::OutgoingJobContext context{s, flag, kLookup, clients, chat, "", 1ms};
+  const translate::OutgoingJobContext context{s, flag, kLookup, clients, chat, 1ms};
   translate::TranslateOutgoingJob({7, body, partner, L"#me/$alice;1"}, context);
   return chat.calls;
 }
 
+std::vector<std::wstring> RunOutgoing(const settings::Settings& s, const std::wstring& body,
+                                      const std::wstring& partner = L"alice",
+                                      const std::wstring& flag = L"de") {
+  net::ServiceClients clients;
+  return RunOutgoingWith(clients, s, body, partner, flag);
+}
+
+constexpr Service kAllServices[] = {Service::kGoogle,  Service::kBabylon, Service::kBing,
+                                    Service::kSysTran, Service::kPromt,   Service::kYandex};
+
 std::vector<std::wstring> RunIncoming(const settings::Settings& s, const std::wstring& body,
                                       const std::wstring& system = L"en") {
   RecordingChat chat;
-  const translate::IncomingJobContext context{s, system, kLookup, chat, chat, "", 1ms};
+  const translate::IncomingJobContext context{s, system, kLookup, chat, chat, 1ms};
   translate::TranslateIncomingJob({9, body, L"alice", L"#alice/$me;1"}, context);
   return chat.calls;
 }
@@ -131,7 +143,8 @@ TEST(OutgoingJob, Composition) {
     s.HideOriginalMessages = c.hide;
     s.ShowFlags = c.flags;
     s.ShowTranslit = c.translit;
-    EXPECT_EQ(translate::ComposeOutgoingText(c.service, s, L"Hello", L"Hallo", c.transliteration, L"de"), c.expected)
+    EXPECT_EQ(translate::ComposeOutgoingText(c.service, s, L"Hello", L"Hallo", c.transliteration, L"de"),
+              c.expected)
         << c.expected;
   }
   settings::Settings s;
@@ -165,8 +178,8 @@ TEST(OutgoingJob, EveryServiceRewritesTheMessageInEditMode) {
 TEST(OutgoingJob, NewMessageModeAndHiddenOriginal) {
   settings::Settings s = GermanSettings(Service::kYandex);
   s.SkypeIntegration = 1;
-  EXPECT_EQ(RunOutgoing(s, L"Hello"),
-            (std::vector<std::wstring>{L"own ( (flag:de)  Hallo )", L"send #me/$alice;1 ( (flag:de)  Hallo )"}));
+  EXPECT_EQ(RunOutgoing(s, L"Hello"), (std::vector<std::wstring>{L"own ( (flag:de)  Hallo )",
+                                                                 L"send #me/$alice;1 ( (flag:de)  Hallo )"}));
   s.HideOriginalMessages = 1;
   EXPECT_EQ(RunOutgoing(s, L"Hello"),
             (std::vector<std::wstring>{L"edit 7 ", L"own Hallo", L"send #me/$alice;1 Hallo"}));
@@ -180,10 +193,11 @@ TEST(OutgoingJob, MarkupIsCleanedAndTransliterationShown) {
   s.ShowTranslit = 1;
   s.GoogleToLang = L"ru";
   // The window's flag "ru" is kept: the target was chosen there.
-  EXPECT_EQ(RunOutgoing(s, L"<b class=\"x\">Hello</b>", L"alice", L"ru"),
-            (std::vector<std::wstring>{
-                L"own Hello\r\n( Translit: Privet )\r\n( (flag:ru)  \u041f\u0440\u0438\u0432\u0435\u0442 )",
-                L"edit 7 Hello\r\n( Translit: Privet )\r\n( (flag:ru)  \u041f\u0440\u0438\u0432\u0435\u0442 )"}));
+  EXPECT_EQ(
+      RunOutgoing(s, L"<b class=\"x\">Hello</b>", L"alice", L"ru"),
+      (std::vector<std::wstring>{
+          L"own Hello\r\n( Translit: Privet )\r\n( (flag:ru)  \u041f\u0440\u0438\u0432\u0435\u0442 )",
+          L"edit 7 Hello\r\n( Translit: Privet )\r\n( (flag:ru)  \u041f\u0440\u0438\u0432\u0435\u0442 )"}));
 }
 
 TEST(OutgoingJob, TargetFollowsThePartnerOrThePerContactCode) {
@@ -224,6 +238,77 @@ TEST(OutgoingJob, NothingIsWrittenWhenThereIsNothingToWrite) {
   EXPECT_TRUE(RunOutgoing(s, L"Hello").empty());
   EXPECT_EQ(LogLines() - start, 2u);
   theStandIn->Control("reset");
+}
+
+// An error status, whatever the body says, is no translation: the stand-in
+// sends its usual reply, markers and all, under a 503.
+TEST(OutgoingJob, AReplyWithoutASuccessStatusIsNoTranslation) {
+  for (Service service : kAllServices) {
+    SCOPED_TRACE(static_cast<int>(service));
+    theStandIn->Control("misbehave?endpoint=*&mode=error");
+    EXPECT_TRUE(RunOutgoing(GermanSettings(service), L"Hello").empty());
+    theStandIn->Control("reset");
+    // The same request with a success status is translated.
+    EXPECT_EQ(RunOutgoing(GermanSettings(service), L"Hello").size(), 2u);
+  }
+}
+
+// A reply that stalls part-way is a failure, not a cut-off translation: it
+// is sent once more, and when that stalls too nothing is written.
+TEST(OutgoingJob, AStalledReplyIsNoTranslation) {
+  net::ServiceClients clients;
+  clients.ForEach([](net::WebClient& client) { client.SetTimeouts({5000ms, 300ms}); });
+  for (Service service : kAllServices) {
+    SCOPED_TRACE(static_cast<int>(service));
+    const std::size_t start = LogLines();
+    // SysTran's cookie request stalls twice as well, and the text goes out all the same.
+    const std::size_t requests = service == Service::kSysTran ? 4 : 2;
+    theStandIn->Control("misbehave?endpoint=*&mode=stall&times=" + std::to_string(requests));
+    EXPECT_TRUE(RunOutgoingWith(clients, GermanSettings(service), L"Good morning").empty());
+    EXPECT_EQ(LogLines() - start, requests);
+    theStandIn->Control("reset");
+  }
+}
+
+// Through a proxy with a user name, only an HTTP proxy is sent the password in
+// a header line; through a SOCKS tunnel the line would reach the service.
+TEST(OutgoingJob, OnlyAnHttpProxyIsSentTheAuthorizationLine) {
+  using net_testing::Bytes;
+  using net_testing::Read;
+  using net_testing::ReadHead;
+  using net_testing::Write;
+  const std::string reply = "HTTP/1.0 200 OK\r\n\r\n[[[\"Hallo\",\"Hello\"]],,\"en\"]";
+  // The service address override, which the SOCKS5 proxy is asked to reach.
+  const std::string route = "127.0.0.1";
+  struct Case {
+    const char* name;
+    int type;
+    net_testing::Script script;
+    bool carriesLine;
+  } cases[] = {
+      {"HTTP", 0, {ReadHead(), Write(reply)}, true},
+      {"SOCKS5",
+       1,
+       {Read(4), Write(Bytes({5, 2})), Read(3 + 1 + 1), Write(Bytes({1, 0})), Read(7 + route.size()),
+        Write(Bytes({5, 0, 0, 1, 0, 0, 0, 0, 0, 0})), ReadHead(), Write(reply)},
+       false},
+      {"SOCKS4",
+       2,
+       {Read(9 + 1), Write(Bytes({0, 0x5A, 0, 0, 0, 0, 0, 0})), ReadHead(), Write(reply)},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_testing::ScriptedServer proxy({c.script});
+    net::ServiceClients clients;
+    ASSERT_TRUE(net::ApplyProxySettings(clients, {true, L"127.0.0.1", proxy.port(), c.type, L"u", L"p"}));
+    settings::Settings s = GermanSettings(Service::kGoogle);
+    s.ProxyEnable = 1;
+    EXPECT_EQ(RunOutgoingWith(clients, s, L"Hello").size(), 2u);
+    const std::string received = proxy.Connections().at(0).received;
+    EXPECT_NE(received.find("GET "), std::string::npos);
+    EXPECT_EQ(received.find("Proxy-Authorization:") != std::string::npos, c.carriesLine) << received;
+  }
 }
 
 TEST(OutgoingJob, SysTranSendsAgainWithoutCookies) {

@@ -1,11 +1,12 @@
 // Bing, Babylon, SysTran, Promt and Yandex: request bytes and reply cutting.
 
+#include "translate/service_exchanges.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "translate/request_context.h"
-#include "translate/service_exchanges.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ using namespace translate;
 constexpr RequestContext kContext{"svc.example", "User-Agent: UA\r\n", "Proxy-Authorization: Basic dTpw\r\n"};
 constexpr RequestContext kNoProxy{"svc.example", "User-Agent: UA\r\n", ""};
 
-std::string Reply(std::string_view body) { return "HTTP/1.0 200 OK\r\nServer: x\r\n\r\n" + std::string(body); }
+std::string Reply(std::string_view body) {
+  return "HTTP/1.0 200 OK\r\nServer: x\r\n\r\n" + std::string(body);
+}
 
 TEST(BingExchange, Request) {
   EXPECT_EQ(BuildBingRequest(QueryText(L"a b"), "en", "de", kContext),
@@ -31,10 +34,12 @@ TEST(BingExchange, Request) {
 }
 
 TEST(BingExchange, Reply) {
-  EXPECT_EQ(CutBingReply(Reply("<textarea id=\"TargetText\">Hallo &amp;lt; &#252;  </textarea>")), L"Hallo < \u00fc")
+  EXPECT_EQ(CutBingReply(Reply("<textarea id=\"TargetText\">Hallo &amp;lt; &#252;  </textarea>")),
+            L"Hallo < \u00fc")
       << "entities in order (&amp; first), then references";
-  EXPECT_EQ(CutBingReply(Reply("<textarea id=\"TargetText\" dir=\"rtl\">\u05e9\u05dc\u05d5\u05dd</textarea>")),
-            L"\u05e9\u05dc\u05d5\u05dd")
+  EXPECT_EQ(
+      CutBingReply(Reply("<textarea id=\"TargetText\" dir=\"rtl\">\u05e9\u05dc\u05d5\u05dd</textarea>")),
+      L"\u05e9\u05dc\u05d5\u05dd")
       << "right-to-left marker";
   EXPECT_EQ(CutBingReply(Reply("<textarea id=\"TargetText\">open to the end")), L"open to the end");
   EXPECT_EQ(CutBingReply("id=\"TargetText\">at position 0</textarea>"), L"");
@@ -62,17 +67,42 @@ TEST(BabylonExchange, Reply) {
        "unicode escape"},
       {Reply(R"(cb({"translatedText":"a\nb \"q\" &amp;lt; &apos;"});)"), L"a\nb \"q\" < '",
        "\\n, quotes, then entities in order (&amp; before &lt;)"},
-      {Reply(R"(cb({"translatedText":"\u005cu0041"});)"), L"A", "an escape made by an earlier token is decoded by a later one"},
-      {Reply(R"(cb({"translatedText":"\ud83d\ude00 \u0000 \uzz12 \u12"});)"), L"\U0001F600 \\u0000 \\uzz12 \\u12",
-       "surrogate pair joined; zero and non-hex tokens left"},
+      {Reply(R"(cb({"translatedText":"\u005cu0041"});)"), L"A",
+       "an escape made by an earlier token is decoded by a later one"},
+      {Reply(R"(cb({"translatedText":"\ud83d\ude00 \u0000 \uzz12 \u12"});)"),
+       L"\U0001F600 \\u0000 \\uzz12 \\u12", "surrogate pair joined; zero and non-hex tokens left"},
       {Reply(R"(cb({"translatedText":"<b x>fett</b>"});)"), L"fett", "markup cleaned last"},
       {Reply(R"(cb({"translatedText":""});)"), L"", "empty between the markers"},
       {Reply(R"(cb({"translatedText":"no end)"), L"", "end marker missing"},
-      {Reply("Hallo Welt"), L"Hallo Welt", "no callback: the whole body"},
-      {"\r\n\r\nHallo", L"", "body separator at position 0"},
+      // Without the callback's marker the body is an error or login page, never
+      // a translation.
+      {Reply("Hallo Welt"), L"", "no callback marker"},
+      {"HTTP/1.1 404 Not Found\r\n\r\n<html><body>Page not found</body></html>", L"", "an error page"},
       {"garbage without a body", L"", "nothing usable"},
   };
   for (const Case& c : cases) EXPECT_EQ(CutBabylonReply(c.reply), c.expected) << c.why;
+}
+
+TEST(ReplyStatus, OnlyA2xxStatusLineIsSuccess) {
+  struct Case {
+    const char* reply;
+    bool success;
+  } cases[] = {
+      {"HTTP/1.0 200 OK\r\n\r\nbody", true},
+      {"HTTP/1.1 204 No Content\r\n\r\n", true},
+      {"HTTP/1.0 299\r\n\r\n", true},  // no reason phrase
+      {"HTTP/1.0 200", true},          // cut after the code
+      {"HTTP/1.0 404 Not Found\r\n\r\n{\"text\":[\"Hallo\"]}", false},
+      {"HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", false},
+      {"HTTP/1.0 302 Found\r\nLocation: http://portal/\r\n\r\n", false},
+      {"HTTP/1.0 503 Service Unavailable\r\n\r\n", false},
+      {"HTTP/1.0 2000 OK\r\n", false},  // four digits
+      {"HTTP/1.0 2x0 OK\r\n", false},
+      {"HTTP/1.0\r\n200 OK\r\n", false},  // the code must be on the status line
+      {"<html>200 OK</html>", false},     // no status line at all
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSuccessfulReply(c.reply), c.success) << c.reply;
 }
 
 TEST(SysTranExchange, Requests) {
@@ -114,14 +144,15 @@ TEST(SysTranExchange, Reply) {
 }
 
 TEST(PromtExchange, Request) {
-  EXPECT_EQ(BuildPromtRequest(QueryText(L"Hello"), "e", "r", kContext),
-            "GET http://svc.example/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru"
-            "&text=Hello&direction=er&v=1.0 HTTP/1.0\r\n"
-            "Host: svc.example\r\n"
-            "Accept-Charset: utf-8;q=0.7,*;q=0.7\r\n"
-            "Proxy-Authorization: Basic dTpw\r\n"
-            "User-Agent: UA\r\n"
-            "\r\n");
+  EXPECT_EQ(
+      BuildPromtRequest(QueryText(L"Hello"), "e", "r", kContext),
+      "GET http://svc.example/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru"
+      "&text=Hello&direction=er&v=1.0 HTTP/1.0\r\n"
+      "Host: svc.example\r\n"
+      "Accept-Charset: utf-8;q=0.7,*;q=0.7\r\n"
+      "Proxy-Authorization: Basic dTpw\r\n"
+      "User-Agent: UA\r\n"
+      "\r\n");
   EXPECT_TRUE(BuildPromtRequest("x", "e", "g", kNoProxy).ends_with("q=0.7\r\nUser-Agent: UA\r\n\r\n"));
 }
 
@@ -133,13 +164,17 @@ TEST(PromtExchange, Reply) {
     const char* why;
   };
   const Case cases[] = {
-      {Reply("<result>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82<br/>\xD0\xBC\xD0\xB8\xD1\x80</result>"),
+      {Reply(
+           "<result>\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82<br/>\xD0\xBC\xD0\xB8\xD1\x80</result>"),
        L"\u041f\u0440\u0438\u0432\u0435\u0442\r\n\u043c\u0438\u0440", "<br/> becomes CR LF"},
-      {Reply(R"(<result>a \u0026lt;b\u0026gt; \u0026quot;c\u0026quot; \u0026 d \u003d &amp;lt; &#33;</result>)"),
+      {Reply(
+           R"(<result>a \u0026lt;b\u0026gt; \u0026quot;c\u0026quot; \u0026 d \u003d &amp;lt; &#33;</result>)"),
        L"a <b> \"c\" & d = < !", "escapes in order, then references"},
-      {Reply(R"(<result>\u0026lt;style\u0026gt;s\u0026lt;/style\u0026gt;\u0026lt;span class=\u0026quot;ref_result\u0026quot;\u0026gt;Hallo\u0026lt;/span\u0026gt;</result>)"),
+      {Reply(
+           R"(<result>\u0026lt;style\u0026gt;s\u0026lt;/style\u0026gt;\u0026lt;span class=\u0026quot;ref_result\u0026quot;\u0026gt;Hallo\u0026lt;/span\u0026gt;</result>)"),
        L"Hallo", "dictionary page: the result span"},
-      {Reply(R"(<result>\u0026lt;style\u0026gt;s</result>)"), L"Hello", "dictionary page without the span: the message"},
+      {Reply(R"(<result>\u0026lt;style\u0026gt;s</result>)"), L"Hello",
+       "dictionary page without the span: the message"},
       {Reply("<result>open"), L"open", "no end marker: to the end"},
       {"<result>at 0</result>", L"", "marker at position 0"},
   };
@@ -158,8 +193,9 @@ TEST(YandexExchange, Request) {
 }
 
 TEST(YandexExchange, Reply) {
-  EXPECT_EQ(CutYandexReply(Reply(R"(ya_.json.c(40)({"code":200,"text":["Hallo\nWelt \"x\" &gt; &quot;&#33;"]}))")),
-            L"Hallo\r\nWelt \"x\" > \"!");
+  EXPECT_EQ(
+      CutYandexReply(Reply(R"(ya_.json.c(40)({"code":200,"text":["Hallo\nWelt \"x\" &gt; &quot;&#33;"]}))")),
+      L"Hallo\r\nWelt \"x\" > \"!");
   EXPECT_EQ(CutYandexReply(Reply(R"({"text":["open)")), L"open");
   EXPECT_EQ(CutYandexReply(Reply(R"({"code":502})")), L"");
 }

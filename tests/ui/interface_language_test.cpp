@@ -148,7 +148,7 @@ TEST(InterfaceLanguage, ShippedLanguagesHaveEveryText) {
     for (int n = 0; n <= 59; ++n) EXPECT_NE(settings::InterfaceText(n), L"MISSING TRANSLATION") << n;
     EXPECT_EQ(settings::InterfaceText(60), L"MISSING TRANSLATION") << "no stray lines";
     // The update notice fills in the version: exactly one "%s" and no other conversion.
-    const std::wstring notice = settings::InterfaceText(52);
+    const std::wstring notice = settings::InterfaceText(settings::text::kVersionAvailable);
     EXPECT_EQ(notice.find(L"%s"), notice.rfind(L"%s"));
     EXPECT_EQ(std::count(notice.begin(), notice.end(), L'%'), 1);
   }

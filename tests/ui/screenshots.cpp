@@ -22,6 +22,7 @@
 #include "settings/settings.h"
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
+#include "ui/catalogue_pages.h"
 #include "ui/contact_filter_dialog.h"
 #include "ui/interface_language.h"
 #include "ui/main_dialog_base_class.h"
@@ -126,6 +127,18 @@ int main(int argc, char** argv) {
         ui::ListInterfaceLanguages(window->GetInterfaceLanguageCombo(), languageDir, language);
     ui::ApplyInterfaceLanguage(*window, languages, languageDir);
     ui::FillSpeechRates(window->GetSpeechRateCombo(), defaults.SpeechRate);
+    // The catalogue pages as the program opens them: the first picture, and
+    // the first greeting of the first occasion.
+    ui::FillFunArtChoice(window->GetFunArtMessageCombo());
+    window->GetFunArtMessageCombo()->SetSelection(0);
+    ui::ShowFunArt(window->GetFunArtMessageText(), 0);
+    ui::FillGreetingTypes(window->GetGreetingTypeCombo());
+    window->GetGreetingTypeCombo()->SetSelection(0);
+    ui::FillGreetingChoice(window->GetGreetingTextCombo(),
+                           window->GetGreetingTypeCombo()->GetStringSelection());
+    window->GetGreetingTextCombo()->SetSelection(0);
+    ui::ShowGreeting(window->GetGreetingMessageText(), window->GetGreetingTypeCombo()->GetStringSelection(),
+                     0);
     window->Show();
     for (int page = 0; page < MainDialogBaseClass::kPageCount; ++page) {
       window->GetNotebook()->SetSelection(page);
