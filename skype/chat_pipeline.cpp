@@ -161,8 +161,8 @@ void ChatPipeline::HandOn(MessageRecord record) {
   if (!record.incoming && ownTexts_.RemoveEcho(record.body)) return;  // our own writing
   ChatMessageHook hook = Hook(record.incoming);
   if (!hook) return;
-  hook(ChatMessage{record.messageId, record.body, record.outgoing, record.fromHandle,
-                   record.partner, record.chatName, record.timestamp});
+  hook(ChatMessage{record.messageId, record.body, record.outgoing, record.fromHandle, record.partner,
+                   record.chatName, record.timestamp});
 }
 
 }  // namespace skype
