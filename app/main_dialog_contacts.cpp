@@ -94,9 +94,10 @@ void MainDialog::SendToContact(wxComboBox* picker, wxTextCtrl* textBox) {
     if (c == L'\n') text += L'\r';
     text += c;
   }
-  skype::SkypeLink& link = workers->Link();
-  link.Chat().AddOwnText(text);
-  link.Contacts().OpenChatWith(contact->handle, text);
+  // Not recorded as our own text here: that happens once, when the text is
+  // written into the chat as it opens. A second copy would outlive its echo
+  // and keep a later typed message that is part of it from being translated.
+  workers->Link().Contacts().OpenChatWith(contact->handle, text);
 }
 
 void MainDialog::OnSendGreeting(wxCommandEvent&) { SendToContact(m_greetingContactCombo, m_greetingMessageText); }

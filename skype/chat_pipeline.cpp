@@ -8,7 +8,7 @@
 namespace skype {
 
 ChatPipeline::ChatPipeline(CommandSink& sink, const LinkState& state, ChatPipelineOptions options)
-    : sink_(sink), state_(state), options_(options) {}
+    : sink_(sink), state_(state), options_(options), ownTexts_(options_.ownTextClock) {}
 
 int ChatPipeline::FindMessage(std::int32_t messageId) const {
   std::lock_guard lock(tableMutex_);
@@ -158,11 +158,16 @@ void ChatPipeline::HandOn(MessageRecord record) {
   record.state = kMessageHandedOn;
   if (record.incoming) ++record.bodyTries;
   Store(record, false);
-  if (!record.incoming && ownTexts_.RemoveEcho(record.body)) return;  // our own writing
+  if (!record.incoming) {
+    // An own message we emptied (to leave only its translation) has nothing to
+    // translate, and is no echo either.
+    if (record.body.empty()) return;
+    if (ownTexts_.RemoveEcho(record.body)) return;  // our own writing
+  }
   ChatMessageHook hook = Hook(record.incoming);
   if (!hook) return;
-  hook(ChatMessage{record.messageId, record.body, record.outgoing, record.fromHandle,
-                   record.partner, record.chatName, record.timestamp});
+  hook(ChatMessage{record.messageId, record.body, record.outgoing, record.fromHandle, record.partner,
+                   record.chatName, record.timestamp});
 }
 
 }  // namespace skype

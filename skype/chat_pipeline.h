@@ -58,6 +58,9 @@ struct ChatPipelineOptions {
   std::size_t messageLimit = 10000;
   // Pause before asking again for a body that is still a placeholder.
   std::chrono::milliseconds placeholderWait{50};
+  // The own-text list's clock: when each text was written decides how long
+  // it is kept waiting for its echo.
+  OwnTextList::ClockFunction ownTextClock = OwnTextList::Clock::now;
 };
 
 class ChatPipeline {
@@ -83,7 +86,8 @@ class ChatPipeline {
   void SetIncomingHook(ChatMessageHook hook);
   void SetOutgoingHook(ChatMessageHook hook);
 
-  // Record a text just before writing it into the client. Any thread.
+  // Record a text just before writing it into the client, once for each
+  // write. Any thread.
   void AddOwnText(std::wstring_view text) { ownTexts_.AddOwnText(text); }
   OwnTextList& OwnTexts() { return ownTexts_; }
 

@@ -5,8 +5,7 @@
 
 namespace skype {
 
-SkypeConnection::SkypeConnection(LinkState& state, LinkEvents& events, TraceSink& trace,
-                                 LinkTiming timing)
+SkypeConnection::SkypeConnection(LinkState& state, LinkEvents& events, TraceSink& trace, LinkTiming timing)
     : state_(state), events_(events), trace_(trace), timing_(timing) {}
 
 SkypeConnection::~SkypeConnection() { Stop(); }
@@ -66,6 +65,10 @@ bool SkypeConnection::TryAttach() {
   if (connecting_.exchange(true)) return false;
   std::unique_ptr<X11Transport> transport = X11Transport::Attach(trace_);
   if (transport) {
+    // The client's window was just found: as good as a PONG. The clock may
+    // otherwise date from long before, when the link started or was last
+    // attached, and the first tick would let go of a client that is there.
+    state_.NotePong();
     X11Transport* raw = transport.get();
     {
       std::unique_lock lock(transportMutex_);

@@ -140,6 +140,8 @@ TEST_F(LinkedDialogTest, SendingToAContactOpensADialogChatWithCrLfLines) {
   }));
   EXPECT_NE(messages.find(R"(Happy birthday,\r\nBruno!")"), std::string::npos) << messages;
   EXPECT_NE(messages.find("bruno"), std::string::npos);
+  // The text was recorded as our own once, and its echo has taken it away.
+  EXPECT_TRUE(PumpUntil([&] { return d.Threads().Link().Chat().OwnTexts().Entries().empty(); }));
 }
 
 // Records the jobs the processor runs; the first job waits for the test.

@@ -109,13 +109,14 @@ class Peer:
         self.send(command)
         return self.wait(pattern, timeout)
 
-    def quiet_for(self, seconds):
-        """The lines that arrive within `seconds` (none expected, usually)."""
-        start = len(self.lines)
-        end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            self.pump(end - time.monotonic())
-        return self.lines[start:]
+    def lines_before_marker(self):
+        """The lines not yet waited for that arrive before the answer to a
+        marker query sent now (none expected, usually). The stand-in answers
+        in order, so what earlier commands still cause comes before it."""
+        start = self.cursor
+        self.send("GET CURRENTUSERHANDLE")
+        self.wait("CURRENTUSERHANDLE .*")
+        return self.lines[start:self.cursor - 1]
 
 
 class StandInFixture(unittest.TestCase):
@@ -230,10 +231,11 @@ class StandInTest(StandInFixture):
         self.peer.send(b"PING " + b"p" * (1 << 20))
         self.peer.send("PING")
         self.peer.wait("PONG", timeout=60)
-        self.assertEqual(self.peer.quiet_for(0.2), [])
+        self.assertEqual(self.peer.lines_before_marker(), [])
         recv = [e for e in self.transcript_entries() if e["dir"] == "recv"]
-        self.assertEqual(recv[-2]["hex"], b"GET USER \xff\xfe FULLNAME".hex())
-        self.assertEqual(recv[-1]["line"], "PING")   # the long line was dropped
+        self.assertEqual(recv[-3]["hex"], b"GET USER \xff\xfe FULLNAME".hex())
+        self.assertEqual(recv[-2]["line"], "PING")   # the long line was dropped
+        self.assertEqual(recv[-1]["line"], "GET CURRENTUSERHANDLE")   # the marker
         # A client window that vanished: sending to it is an X error, not a crash.
         self.peer.win.destroy()
         self.peer.dpy.flush()
@@ -287,7 +289,7 @@ class StandInTest(StandInFixture):
         self.assertEqual(self.cmd("attached"), "ok 1")
         self.assertEqual(self.cmd("ping off"), "ok")
         self.peer.send("PING")
-        self.assertNotIn("PONG", self.peer.quiet_for(0.3))
+        self.assertNotIn("PONG", self.peer.lines_before_marker())
 
     def test_incoming_message_and_senders_edit(self):
         self.attach()

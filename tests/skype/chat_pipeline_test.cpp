@@ -152,20 +152,85 @@ TEST(ChatPipeline, PartnerIsTheOtherPartyOfTheChatName) {
   }
 }
 
+// A clock the test moves by hand.
+struct FakeClock {
+  skype::OwnTextList::Clock::time_point now{std::chrono::hours(1000)};
+  skype::OwnTextList::ClockFunction Function() {
+    return [this] { return now; };
+  }
+};
+
 TEST(ChatPipeline, OwnTextListForgetsTheTenOldestWhenAnEchoIsFound) {
-  skype::OwnTextList list;
+  FakeClock clock;
+  skype::OwnTextList list(clock.Function());
   for (int i = 0; i < 12; ++i) list.AddOwnText(L"stale " + std::to_wstring(i));
   list.AddOwnText(L"Hallo Welt");
+  // Every entry "contains" an empty body; it is never an echo and takes nothing.
+  EXPECT_FALSE(list.RemoveEcho(L""));
+  EXPECT_FALSE(list.ContainsEchoAndTrim(L""));
+  clock.now += std::chrono::minutes(2);
   EXPECT_FALSE(list.RemoveEcho(L"nothing like it"));
   EXPECT_EQ(list.Entries().size(), 13u);
   EXPECT_TRUE(list.RemoveEcho(L"Welt"));  // a substring of an entry counts
   EXPECT_EQ(list.Entries(), (std::deque<std::wstring>{L"stale 10", L"stale 11"}));
 
   // The hook's variant keeps the entry but trims all the same.
+  clock.now += std::chrono::minutes(2);
   for (int i = 0; i < 10; ++i) list.AddOwnText(L"more " + std::to_wstring(i));
+  clock.now += std::chrono::minutes(2);
   EXPECT_TRUE(list.ContainsEchoAndTrim(L"more 9"));
   EXPECT_EQ(list.Entries().size(), 2u);
   EXPECT_EQ(list.Entries().back(), L"more 9");
+}
+
+// A broadcast writes one text per member, and the members' chats open one by
+// one: the last echoes come many trims after their texts were added.
+TEST(ChatPipeline, OwnTextListKeepsTextsYoungerThanAMinute) {
+  FakeClock clock;
+  skype::OwnTextList list(clock.Function());
+  for (int i = 0; i < 5; ++i) list.AddOwnText(L"old " + std::to_wstring(i));
+  clock.now += std::chrono::seconds(61);
+  for (int member = 0; member < 30; ++member) list.AddOwnText(L"News for member " + std::to_wstring(member));
+  clock.now += std::chrono::seconds(59);
+  for (int member = 0; member < 30; ++member)
+    EXPECT_TRUE(list.RemoveEcho(L"News for member " + std::to_wstring(member))) << member;
+  // The five old ones went with the first trim; nothing younger did.
+  EXPECT_TRUE(list.Entries().empty());
+
+  // Once a minute has passed, the trim takes the ten oldest again.
+  for (int i = 0; i < 15; ++i) list.AddOwnText(L"text " + std::to_wstring(i));
+  clock.now += std::chrono::seconds(60);
+  list.AddOwnText(L"fresh");
+  EXPECT_FALSE(list.ContainsEchoAndTrim(L"unknown"));
+  const auto left = list.Entries();
+  ASSERT_EQ(left.size(), 6u);
+  EXPECT_EQ(left.front(), L"text 10");
+  EXPECT_EQ(left.back(), L"fresh");
+}
+
+// With "hide the original" in new-message mode the program empties the typed
+// message and posts the translation. The client reports the emptied message
+// with an empty body: that must neither reach the outgoing hook nor use up the
+// translation's entry, whose echo would then be translated again.
+TEST(ChatPipeline, EmptiedOwnMessageIsNoEchoAndNoNewWork) {
+  for (const wchar_t* emptyBody : {L"CHATMESSAGE 8 BODY ", L"CHATMESSAGE 8 BODY"}) {
+    Chat c;
+    c.Feed(L"CHATMESSAGE 8 STATUS SENT");
+    c.Details(8, L"me", L"Hello");
+    ASSERT_EQ(c.outgoing.size(), 1u);
+
+    c.chat.EditMessage(8, L"");
+    c.chat.AddOwnText(L"Hallo");
+    c.chat.SendChatMessage(L"#me/$bob;0123", L"Hallo");
+    c.Feed({L"CHATMESSAGE 8 EDITED_TIMESTAMP 1700000005", emptyBody});
+    EXPECT_EQ(c.outgoing.size(), 1u);
+    EXPECT_EQ(c.chat.OwnTexts().Entries(), std::deque<std::wstring>{L"Hallo"});
+
+    c.Feed(L"CHATMESSAGE 9 STATUS SENDING");
+    c.Details(9, L"me", L"Hallo");
+    EXPECT_EQ(c.outgoing.size(), 1u);  // the translation's echo
+    EXPECT_TRUE(c.chat.OwnTexts().Entries().empty());
+  }
 }
 
 TEST(ChatPipeline, MessageTableKeepsOnlyTheNewestRecords) {

@@ -32,8 +32,6 @@ const Row kRows[] = {
      [](LinkCore& c) { EXPECT_EQ(c.state.CurrentUserHandle(), L"alice"); }},
     {"a handle line without a value leaves the handle unknown", {}, L"CURRENTUSERHANDLE", {},
      [](LinkCore& c) { EXPECT_FALSE(c.state.HasCurrentUserHandle()); }},
-    {"PONG with no rest keeps the link alive", {}, L"PONG", {},
-     [](LinkCore& c) { EXPECT_GT(c.state.LastPong(), skype::LinkClock::now() - std::chrono::seconds(5)); }},
     {"status lines are taken and ignored", {}, L"USERSTATUS ONLINE", {}, nullptr},
     {"friends before any group list make one ALL_FRIENDS group", {}, L"USERS bob, carol",
      {"GET USER bob FULLNAME", "GET USER carol FULLNAME"},
@@ -133,6 +131,16 @@ TEST(Dispatcher, KeywordTable) {
     EXPECT_EQ(core.Feed(row.line), row.sent);
     if (row.check) row.check(core);
   }
+}
+
+TEST(Dispatcher, PongKeepsTheLinkAlive) {
+  LinkCore core;
+  // A clock left long ago, as after a quiet spell: only the PONG can move it.
+  const skype::LinkClock::time_point longAgo = skype::LinkClock::now() - std::chrono::hours(1);
+  core.state.NotePong(longAgo);
+  const skype::LinkClock::time_point before = skype::LinkClock::now();
+  EXPECT_TRUE(core.Feed(L"PONG").empty());  // a PONG with no rest
+  EXPECT_GE(core.state.LastPong(), before);
 }
 
 TEST(Dispatcher, IgnoresMalformedLines) {

@@ -68,6 +68,26 @@ struct ConnectionUnderTest {
   skype::Dispatcher dispatcher{connection, state, contacts, chat};
 };
 
+// A PONG time-out that a slow machine (sanitizers, other work on both cores)
+// does not miss: twenty times the slowest of ten PING round trips, measured
+// now through a link of its own to the client on the display, and never under
+// a second. The client must answer PING.
+inline std::chrono::milliseconds MeasuredPongTimeout() {
+  skype::LinkTiming timing = FastTiming();
+  timing.tick = 1h;  // only the probe's own pings
+  ConnectionUnderTest probe(timing);
+  probe.connection.Start();
+  if (!probe.events.WaitForAttaches(1)) return 10s;
+  skype::LinkClock::duration slowest{};
+  for (int i = 0; i < 10; ++i) {
+    const auto sent = skype::LinkClock::now();
+    probe.connection.SendCommand("PING");
+    if (!Eventually([&] { return probe.state.LastPong() >= sent; })) return 10s;
+    slowest = std::max(slowest, skype::LinkClock::now() - sent);
+  }
+  return std::max<std::chrono::milliseconds>(1s, std::chrono::ceil<std::chrono::milliseconds>(20 * slowest));
+}
+
 inline std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }

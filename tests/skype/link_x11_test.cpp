@@ -204,7 +204,8 @@ TEST_F(LinkX11, PongsKeepTheLinkAliveAndSilenceDetachesIt) {
   });
   skype::LinkTiming timing = FastTiming();
   timing.tick = 50ms;
-  timing.pongTimeout = 300ms;
+  timing.pongTimeout = MeasuredPongTimeout();
+  peer.ClearLines();  // the measuring link's
   ConnectionUnderTest link(timing);
   Attach(link, peer);
   // The handshake repeats at each tick until the user's handle has arrived;
@@ -214,19 +215,45 @@ TEST_F(LinkX11, PongsKeepTheLinkAliveAndSilenceDetachesIt) {
     return link.events.RefreshRequests() == static_cast<int>(CountOf(peer.Lines(), "NAME Tessavo"));
   }));
   const std::size_t handshakes = CountOf(peer.Lines(), "NAME Tessavo");
-  // Many times the time-out, answered.
+  // Twice the time-out, answered.
   const std::size_t pings = CountOf(peer.Lines(), "PING");
-  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "PING") >= pings + 20; }));
+  const auto answeredFor = 2 * timing.pongTimeout;
+  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "PING") >= pings + answeredFor / timing.tick; },
+                         answeredFor + 10s));
   EXPECT_EQ(link.events.Detaches(), 0);
   EXPECT_EQ(CountOf(peer.Lines(), "NAME Tessavo"), handshakes);
 
   answerPings = false;
-  ASSERT_TRUE(link.events.WaitForDetaches(1));
+  ASSERT_TRUE(link.events.WaitForDetaches(1, timing.pongTimeout + 10s));
   EXPECT_TRUE(link.trace.WaitFor("Disconnected from Skype"));
   // The re-attach follows at once and sends the handshake again, with its refresh request.
   ASSERT_TRUE(link.events.WaitForAttaches(2));
   ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "NAME Tessavo") > handshakes; }));
   ASSERT_TRUE(link.events.WaitForRefreshRequests(static_cast<int>(handshakes) + 1));
+}
+
+// A client that turns up long after the last PONG of an earlier attachment (or
+// after the program started) must not be let go at the first tick: the attach
+// itself shows the client is there.
+TEST_F(LinkX11, ALateAttachIsNotTakenForASilentClient) {
+  skype::LinkTiming timing = FastTiming();
+  timing.tick = 50ms;
+  timing.pongTimeout = 1h;
+  ConnectionUnderTest link(timing);
+  link.connection.Start();
+  // The connect thread has started its clock and tried once; the client stays
+  // away for longer than the time-out.
+  ASSERT_TRUE(link.trace.WaitFor("Set the XErrorHandler"));
+  link.state.NotePong(skype::LinkClock::now() - 2h);
+
+  RawPeer peer(Display(), [](const std::string& line) {
+    return line == "PING" ? std::vector<std::string>{"PONG"} : std::vector<std::string>{};
+  });
+  ASSERT_TRUE(link.events.WaitForAttaches(1));
+  // The first ping's tick is where a stale clock would detach; wait past it.
+  ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "PING") >= 3; }));
+  EXPECT_EQ(link.events.Detaches(), 0);
+  EXPECT_EQ(link.events.Attaches(), 1);
 }
 
 TEST_F(LinkX11, ProtocolErrorsAreTracedNotFatal) {

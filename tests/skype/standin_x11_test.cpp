@@ -87,12 +87,15 @@ class StandInLink : public ::testing::Test {
 
   // Starts the stand-in and the link, and waits for the signed-in user.
   void StartLink(skype::LinkTiming timing = StandInTiming()) {
-    standIn_ = std::make_unique<StandIn>(server_->name(), kScenario);
+    StartStandIn();
     link_ = std::make_unique<skype::SkypeLink>(events_, trace_, skype::LinkOptions{timing, {}});
     hooks_.Install(link_->Chat());
     link_->Start();
     ASSERT_TRUE(events_.WaitForAttaches(1));
     ASSERT_TRUE(Eventually([&] { return link_->State().HasCurrentUserHandle(); }));
+  }
+  void StartStandIn() {
+    if (!standIn_) standIn_ = std::make_unique<StandIn>(server_->name(), kScenario);
   }
   // Everything the link received before this returns has been handled: the
   // stand-in answers in order, and the answer to this query comes last.
@@ -250,29 +253,37 @@ TEST_F(StandInLink, PendingTextIsSentWhenTheDialogOpens) {
 }
 
 TEST_F(StandInLink, LinkLetsGoOfASilentClientAndReattaches) {
+  StartStandIn();
   skype::LinkTiming timing = FastTiming();
   timing.tick = 50ms;
-  timing.pongTimeout = 400ms;
+  timing.pongTimeout = MeasuredPongTimeout();
+  const auto detachLimit = timing.pongTimeout + 10s;
   StartLink(timing);
 
-  const auto handshakes = [&] {
+  const auto count = [&](const std::string& line) {
     const auto received = standIn_->Received();
-    return std::count(received.begin(), received.end(), "NAME Tessavo");
+    return std::count(received.begin(), received.end(), line);
   };
+  // Counted from here on: the measuring link had its own handshake, and one of
+  // this link's may still have been under way when the user became known. The
+  // next PING comes after it.
+  const auto pings = count("PING");
+  ASSERT_TRUE(Eventually([&] { return count("PING") > pings; }));
+  const auto handshakes = count("NAME Tessavo");
   standIn_->Ok("ping off");
-  ASSERT_TRUE(events_.WaitForDetaches(1));
+  ASSERT_TRUE(events_.WaitForDetaches(1, detachLimit));
   ASSERT_TRUE(events_.WaitForAttaches(2));  // at once, the stand-in is still there
-  ASSERT_TRUE(Eventually([&] { return handshakes() == 2; }));
+  ASSERT_TRUE(Eventually([&] { return count("NAME Tessavo") == handshakes + 1; }));
   standIn_->Ok("ping on");
 
   // The client goes away: its window vanishes, pings go unanswered.
   standIn_->Ok("leave");
-  ASSERT_TRUE(events_.WaitForDetaches(2));
+  ASSERT_TRUE(events_.WaitForDetaches(2, detachLimit));
   ASSERT_TRUE(trace_.WaitFor("Skype instance not found"));
   EXPECT_FALSE(link_->SendCommand("PING"));
   standIn_->Ok("return");
   ASSERT_TRUE(events_.WaitForAttaches(3));
-  ASSERT_TRUE(Eventually([&] { return handshakes() == 3; }));
+  ASSERT_TRUE(Eventually([&] { return count("NAME Tessavo") == handshakes + 2; }));
   EXPECT_EQ(standIn_->Ok("attached"), "1");
   // And it works again.
   standIn_->Ok("deliver bob Wieder da");
