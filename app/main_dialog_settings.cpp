@@ -31,10 +31,14 @@ void MainDialog::EnableProxyControls(bool enable) {
     control->Enable(enable);
 }
 
+// Takes effect at once for every web client: unchecked, they connect directly
+// from their next request on; checked, they use the stored proxy values (not
+// what the fields show before "Apply").
 void MainDialog::OnUseProxy(wxCommandEvent&) {
   const bool on = m_useProxyCheck->IsChecked();
   SetFlag(&settings::Settings::ProxyEnable, on);
   EnableProxyControls(on);
+  ApplyProxySettings();
 }
 
 void MainDialog::OnProxyAutoDetect(wxCommandEvent&) {}

@@ -29,7 +29,7 @@ void MainDialog::SetControlsFromSettings() {
   m_robotIdText->ChangeValue(s.RobotID);
   m_robotTranslateAnswerCheck->SetValue(s.RobotTransAnswer != 0);
   m_useProxyCheck->SetValue(s.ProxyEnable != 0);
-  OnUseProxy(handlerEvent);
+  EnableProxyControls(s.ProxyEnable != 0);  // the clients get the proxy below, once its type is checked
 
   // The setting follows the choice shown, so that what the user sees is what
   // the program does.

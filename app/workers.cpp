@@ -8,8 +8,22 @@
 #include "net/proxy_settings.h"
 #include "net/text_codec.h"
 #include "net/update_check.h"
+#include "net/debug_log.h"
 
 namespace {
+
+// The link's trace lines go to the debug log (standard error with
+// TESSAVO_DEBUG=1); the web clients write there themselves.
+skype::TraceSink& LinkTrace() {
+  struct ToDebugLog final : skype::TraceSink {
+    void Trace(std::string_view category, std::string_view text) override {
+      net::ProcessDebugLog().Write(category, text);
+    }
+  };
+  static ToDebugLog sink;
+  if (!net::ProcessDebugLog().enabled()) return skype::NullTrace();
+  return sink;
+}
 
 appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
   return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
@@ -23,7 +37,7 @@ Workers::Workers(settings::SettingsStore& settings, Options options)
       work_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       updates_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       jobs_(options.consumers ? *options.consumers : FeatureConsumers()),
-      link_(linkEvents_, skype::NullTrace(), options.link) {}
+      link_(linkEvents_, LinkTrace(), options.link) {}
 
 Workers::~Workers() { Shutdown(); }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "net/debug_log.h"
 #include "net/socket_io.h"
 
 namespace net {
@@ -155,7 +156,10 @@ struct WebClient::Plan {
   }
 };
 
-WebClient::WebClient() : serviceAddress_(ServiceAddressOverride()), resolver_(ResolveIpv4) {}
+WebClient::WebClient()
+    : serviceAddress_(ServiceAddressOverride()),
+      resolver_(ResolveIpv4),
+      trace_(ProcessDebugLog().TraceFunction("Net")) {}
 
 WebClient::~WebClient() = default;
 

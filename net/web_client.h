@@ -61,7 +61,8 @@ struct Outcome {
 
 class WebClient {
  public:
-  // No target, no proxy. The service address override is taken from the environment.
+  // No target, no proxy. The service address override is taken from the
+  // environment; trace lines go to the process's debug log.
   WebClient();
   ~WebClient();
   WebClient(const WebClient&) = delete;

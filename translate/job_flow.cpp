@@ -15,9 +15,6 @@ constexpr std::wstring_view kCrLf = L"\r\n";
 constexpr int kEditMessage = 0;
 constexpr int kNewMessage = 1;
 
-// A partner we know nothing about is assumed to read English.
-constexpr std::wstring_view kUnknownPartnerLanguage = L"en";
-
 std::wstring DisplayName(const ContactLookup& contacts, const std::wstring& handle) {
   const std::optional<ContactDetails> contact = contacts(handle);
   return contact && !contact->fullName.empty() ? contact->fullName : handle;

@@ -19,7 +19,6 @@ std::optional<std::string> Send(const ExchangeChannel& channel, std::string_view
   return std::string(buffer.data(), static_cast<std::size_t>(count));
 }
 
-// `proxyLine` holds the client's authorization line and must outlive the context.
 // The reply to a translation request: as Send, and nothing unless its status
 // line says success.
 std::optional<std::string> SendForTranslation(const ExchangeChannel& channel, std::string_view request) {
@@ -28,6 +27,7 @@ std::optional<std::string> SendForTranslation(const ExchangeChannel& channel, st
   return reply;
 }
 
+// `proxyLine` holds the client's authorization line and must outlive the context.
 RequestContext ContextFor(std::string_view host, const std::string& proxyLine) {
   return {host, net::browserUserAgentLine, proxyLine};
 }

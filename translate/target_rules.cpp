@@ -4,6 +4,15 @@
 
 namespace translate {
 
+bool IsPlainLanguageCode(std::wstring_view code) {
+  for (wchar_t c : code) {
+    const bool plain =
+        (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-';
+    if (!plain) return false;
+  }
+  return true;
+}
+
 std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings, std::wstring_view contactCode,
                                                  std::wstring_view partnerLanguage, std::wstring_view currentFlag) {
   const ServiceInfo* info = FindService(settings.Translator);
@@ -14,7 +23,9 @@ std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& setti
   if (contactCode == settings::kDisabledLanguage) return std::nullopt;
   const std::wstring& stored = settings.*info->targetKey;
   if (stored == kAutoCode) {
-    codes.target = MapTargetCode(info->service, contactCode.empty() ? partnerLanguage : contactCode);
+    const std::wstring_view partner =
+        IsPlainLanguageCode(partnerLanguage) ? partnerLanguage : kUnknownPartnerLanguage;
+    codes.target = MapTargetCode(info->service, contactCode.empty() ? partner : contactCode);
   } else if (contactCode.empty()) {
     codes.target = stored;  // chosen in the window: already the service's own code
   } else {

@@ -10,6 +10,15 @@
 
 namespace translate {
 
+// A partner we know nothing about is assumed to read English.
+inline constexpr std::wstring_view kUnknownPartnerLanguage = L"en";
+
+// True when `code` holds only ASCII letters, digits and "-" (an empty code
+// too). A partner's profile language is chosen by the partner and goes
+// unescaped into query values and a Cookie line; anything else in it could
+// change the request, so such a language counts as unknown.
+bool IsPlainLanguageCode(std::wstring_view code);
+
 struct OutgoingCodes {
   Service service;
   std::wstring source;    // as stored in the service's source key (SysTran: the pair)
@@ -23,8 +32,8 @@ struct OutgoingCodes {
 //
 // `contactCode` is the contact's code in the per-contact list (empty when
 // none); `partnerLanguage` the partner's profile language ("en" when the
-// partner is not among the contacts); `currentFlag` the flag of the target
-// chosen in the window.
+// partner is not among the contacts, or when it is not a plain code);
+// `currentFlag` the flag of the target chosen in the window.
 //
 // Target: a stored target of "AUTO" follows the contact's code, else the
 // partner's language, through the service's map. Otherwise a contact code,

@@ -2,12 +2,14 @@
 // settings, the quit sequence and the close box.
 
 #include <algorithm>
+#include <optional>
 
 #include "../ui/window_test_support.h"
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "dialog_fixture.h"
 #include "net/update_check.h"
+#include "net/proxy_values.h"
 #include "support/temp_dir.h"
 
 namespace app_test {
@@ -161,6 +163,63 @@ TEST_F(DialogTest, ProxyApplySavesOnlyWhenTheProxyIsOn) {
   d.GetProxyPortText()->ChangeValue("3128");
   Click(d.GetProxyApplyButton());
   EXPECT_EQ(SavedSettings().ProxyPort, 3128);
+}
+
+// The check box and "Apply" reach every long-lived web client at once, the
+// authorization line included.
+TEST_F(DialogTest, ProxyChoicesTakeEffectForEveryWebClientAtOnce) {
+  WriteSettings("ProxyEnable=1\nProxyAddress=127.0.0.1\nProxyPort=3128\nProxyType=0\nProxyUsername=user\n");
+  TestDialog& d = Open();
+  net::ServiceClients* clients = d.Threads().WebClients();
+  ASSERT_NE(clients, nullptr);
+  struct State {
+    bool enabled;
+    std::string host, user, line;
+    int type;
+    bool operator==(const State&) const = default;
+  };
+  // What every client holds, when they all agree.
+  auto every = [&]() -> std::optional<State> {
+    std::optional<State> seen;
+    bool same = true;
+    clients->ForEach([&](net::WebClient& c) {
+      const State state{c.proxyEnabled(), c.proxyHost(), c.proxyUser(), c.ProxyAuthorizationLine(),
+                        c.proxyType()};
+      if (seen && !(*seen == state)) same = false;
+      seen = state;
+    });
+    return same ? seen : std::nullopt;
+  };
+  const std::string userLine = net::AuthorizationLineFor("user", "");
+  EXPECT_EQ(every(), (State{true, "127.0.0.1", "user", userLine, 0}));
+
+  // Unchecked: direct from the next request on.
+  d.GetUseProxyCheck()->SetValue(false);
+  Fire(d.GetUseProxyCheck(), wxEVT_CHECKBOX);
+  ASSERT_TRUE(every());
+  EXPECT_FALSE(every()->enabled);
+  EXPECT_EQ(every()->line, "");
+
+  // "Apply" while unchecked still does nothing; checking again brings back the
+  // stored values, not the unsaved fields.
+  d.GetProxyUserText()->ChangeValue("someone");
+  Click(d.GetProxyApplyButton());
+  EXPECT_FALSE(every()->enabled);
+  d.GetUseProxyCheck()->SetValue(true);
+  Fire(d.GetUseProxyCheck(), wxEVT_CHECKBOX);
+  EXPECT_EQ(every(), (State{true, "127.0.0.1", "user", userLine, 0}));
+
+  // "Apply" with an empty user name leaves no authorization line behind.
+  d.GetProxyUserText()->ChangeValue("");
+  Click(d.GetProxyApplyButton());
+  EXPECT_EQ(every(), (State{true, "127.0.0.1", "", "", 0}));
+
+  // A SOCKS5 proxy gets the user name in its handshake, never in a header line.
+  d.GetProxyTypeCombo()->SetSelection(1);
+  d.GetProxyUserText()->ChangeValue("bob");
+  d.GetProxyAddressText()->ChangeValue("127.0.0.2");
+  Click(d.GetProxyApplyButton());
+  EXPECT_EQ(every(), (State{true, "127.0.0.2", "bob", "", 1}));
 }
 
 TEST_F(DialogTest, OutOfRangeSettingsStartWithSaneChoices) {

@@ -115,6 +115,39 @@ TEST(OutgoingCodes, TargetAndFlagRules) {
   }
 }
 
+// A profile language is the partner's to choose, and goes into "&tl=",
+// "lang=" and a Cookie line: only letters, digits and "-" get there.
+TEST(OutgoingCodes, PartnerLanguageWithOtherCharactersCountsAsUnknown) {
+  using namespace std::string_view_literals;
+  struct Case {
+    std::wstring_view partner;
+    const wchar_t* target;  // Google's, Bing's and Yandex's alike
+  };
+  const Case cases[] = {
+      {L"de", L"de"},
+      {L"sr-Latn", L"sr-Latn"},
+      {L"de&tl=ru", L"en"},             // a second query value
+      {L"de%26x", L"en"},               // an escape the service would decode
+      {L"de; to=ru", L"en"},            // a second cookie
+      {L"de\r\nX-Injected: 1", L"en"},  // a header line of its own
+      {L"de ", L"en"},
+      {L"d\u00e9", L"en"},  // a letter, but not one a code is made of
+      {L"de\0"sv, L"en"},
+  };
+  for (Service service : {Service::kGoogle, Service::kBing, Service::kYandex}) {
+    settings::Settings s;
+    s.Translator = static_cast<int>(service);
+    const ServiceInfo* info = FindService(s.Translator);
+    s.*info->sourceKey = L"fr";
+    s.*info->targetKey = L"AUTO";
+    for (const Case& c : cases) {
+      const auto codes = ChooseOutgoingCodes(s, L"", c.partner, L"AUTO");
+      ASSERT_TRUE(codes) << static_cast<int>(service);
+      EXPECT_EQ(codes->target, c.target) << static_cast<int>(service);
+    }
+  }
+}
+
 TEST(OutgoingCodes, DisabledContactStopsEveryServiceButSysTran) {
   for (const ServiceInfo& info : Services()) {
     settings::Settings s;
