@@ -34,13 +34,14 @@ std::filesystem::path ExecutableFolder() {
 MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
     : MainDialogBaseClass(parent, wxID_ANY, _(kTitle)),
       options(std::move(givenOptions)),
-      statusCountdown([] { PostStatus(kTitle); }, options.statusHold) {
+      statusCountdown([] { PostStatus(kTitle); }, options.statusHold),
+      logPane(std::make_unique<ui::LogPane>(m_statusDashboard, options.logPaneEntries)) {
   Step("layout");
   alive = true;
   theMainDialog = this;
   // Events posted from now on wait in the queue until construction is over
   // and the event loop runs, so no thread can reach a half-built window.
-  theWindowGate().Open(this);
+  theWindowGate().Open(this, options.logPaneEntries);
   Bind(wxEVT_TEXT, &MainDialog::OnContactsChanged, this, kContactsChangedEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnLogLine, this, kLogLineEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnStatus, this, kStatusEvent);
@@ -125,8 +126,9 @@ void MainDialog::DeleteLeftoverSpeechFiles() {
 }
 
 void MainDialog::EnlargeFonts() {
-  for (wxWindow* control : std::initializer_list<wxWindow*>{m_greetingMessageText, m_funArtMessageText,
-                                                             m_massMessageText, m_voiceChangerText, m_recorderText}) {
+  for (wxWindow* control :
+       std::initializer_list<wxWindow*>{m_greetingMessageText, m_funArtMessageText, m_massMessageText,
+                                        m_voiceChangerText, m_recorderText}) {
     wxFont font = control->GetFont();
     font.SetPointSize(static_cast<int>(font.GetPointSize() * 1.5));
     control->SetFont(font);
@@ -198,15 +200,24 @@ void MainDialog::ShowStatus(const wxString& text) {
 }
 
 void MainDialog::AppendLogLine(const wxString& text, bool italic) {
-  wxRichTextCtrl* log = m_statusDashboard;
-  log->Freeze();
-  log->MoveEnd();
-  if (italic) log->BeginItalic();
-  log->WriteText(text);
-  if (italic) log->EndItalic();
-  log->Newline();
-  log->Thaw();
-  log->ShowPosition(log->GetLastPosition());
+  FlushLog();  // what the threads wrote before comes first
+  logPane->AppendLine(text, italic);
+}
+
+void MainDialog::FlushLog() {
+  std::deque<LogEntry> entries = theWindowGate().TakeLog();
+  if (entries.empty()) return;
+  ui::LogPane::Batch batch(*logPane);
+  for (const LogEntry& entry : entries) {
+    if (!entry.chat) {
+      logPane->AppendLine(entry.line, false);
+      continue;
+    }
+    std::wstring body = entry.chat->body;
+    translate::CleanMessageText(body);
+    logPane->AppendChatEntry(entry.chat->header, body,
+                             entry.chat->incoming ? wxColour(0, 121, 202) : wxColour(153, 153, 153));
+  }
 }
 
 // --- Window events from the worker threads.
@@ -218,7 +229,8 @@ void MainDialog::OnStatus(wxCommandEvent& event) {
   if (alive && text != kTitle) statusCountdown.Restart();
 }
 
-void MainDialog::OnLogLine(wxCommandEvent& event) { AppendLogLine(static_cast<WindowEvent&>(event).Text(), false); }
+// Both kinds of log event only say that entries are waiting.
+void MainDialog::OnLogLine(wxCommandEvent&) { FlushLog(); }
 
 void MainDialog::OnProgress(wxCommandEvent& event) {
   m_massMessageGauge->SetValue(std::clamp(event.GetInt(), 0, m_massMessageGauge->GetRange()));
@@ -248,22 +260,4 @@ void MainDialog::OnAbout(wxCommandEvent&) {
 
 void MainDialog::OnHomepage(wxCommandEvent&) { OpenWebPage(kHomePage); }
 
-void MainDialog::OnChatLog(wxCommandEvent& event) {
-  const auto& entry = static_cast<WindowEvent&>(event).chatLog;
-  if (!entry) return;
-  std::wstring body = entry->body;
-  translate::CleanMessageText(body);
-  wxRichTextCtrl* log = m_statusDashboard;
-  log->Freeze();
-  log->MoveEnd();
-  log->BeginTextColour(entry->incoming ? wxColour(0, 121, 202) : wxColour(153, 153, 153));
-  log->BeginBold();
-  log->WriteText(entry->header);
-  log->EndBold();
-  log->EndTextColour();
-  log->Newline();
-  log->WriteText(body);
-  log->Newline();
-  log->Thaw();
-  log->ShowPosition(log->GetLastPosition());
-}
+void MainDialog::OnChatLog(wxCommandEvent&) { FlushLog(); }

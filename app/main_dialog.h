@@ -16,6 +16,7 @@
 #include "settings/settings.h"
 #include "skype/contacts.h"
 #include "translate/language_list.h"
+#include "ui/log_pane.h"
 #include "ui/main_dialog_base_class.h"
 
 class WindowEvent;
@@ -27,6 +28,8 @@ struct MainDialogOptions {
   std::chrono::milliseconds statusHold{5000};
   // Whether to put an icon into the desktop's notification area.
   bool trayIcon = true;
+  // Entries the status dashboard keeps before the oldest go.
+  std::size_t logPaneEntries = ui::LogPane::kDefaultMaxEntries;
 };
 
 class MainDialog : public MainDialogBaseClass {
@@ -53,6 +56,7 @@ class MainDialog : public MainDialogBaseClass {
   const settings::ContactPairList& ContactLanguages() const { return contactLanguages; }
   const std::vector<skype::Contact>& ShownContacts() const { return shownContacts; }
   const std::vector<int>& GroupPickerIndexes() const { return groupPickerIndexes; }
+  const ui::LogPane& LogPane() const { return *logPane; }
   // What construction did, in order (for checking the start-up order).
   const std::vector<std::string>& StartupSteps() const { return startupSteps; }
 
@@ -136,6 +140,8 @@ class MainDialog : public MainDialogBaseClass {
   // Helpers shared by the pages.
   void ShowStatus(const wxString& text);
   void AppendLogLine(const wxString& text, bool italic);
+  // Writes the log entries the threads queued, in one layout.
+  void FlushLog();
   void SaveNow();
   template <class Change>
   void UpdateSettings(Change&& change) {
@@ -187,6 +193,7 @@ class MainDialog : public MainDialogBaseClass {
   std::atomic<bool> quitting{true};  // cleared once construction is far enough
   MainDialogOptions options;
   appcore::StatusCountdown statusCountdown;
+  std::unique_ptr<ui::LogPane> logPane;
   std::unique_ptr<Workers> workers;
   std::unique_ptr<MyTaskBarIcon> trayIcon;
   std::vector<std::string> startupSteps;

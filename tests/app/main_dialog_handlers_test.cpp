@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "../ui/window_test_support.h"
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "dialog_fixture.h"
 #include "support/temp_dir.h"
-#include "../ui/window_test_support.h"
 
 namespace app_test {
 namespace {
@@ -21,9 +21,19 @@ TEST_F(DialogTest, StartUpRunsInOrderWithTheHooksLast) {
   testing_support::WriteFile(home.path() / "TessavoVarenth" / "old.mp3", "x");
   testing_support::WriteFile(home.path() / "TessavoVarenth" / "keep.txt", "x");
   TestDialog& dialog = Open();
-  const std::vector<std::string> expected = {
-      "layout", "status countdown", "folders",     "settings",      "speech left-overs", "web clients", "controls",
-      "lists",  "pickers",          "work thread", "job processor", "link",              "hooks"};
+  const std::vector<std::string> expected = {"layout",
+                                             "status countdown",
+                                             "folders",
+                                             "settings",
+                                             "speech left-overs",
+                                             "web clients",
+                                             "controls",
+                                             "lists",
+                                             "pickers",
+                                             "work thread",
+                                             "job processor",
+                                             "link",
+                                             "hooks"};
   EXPECT_EQ(dialog.StartupSteps(), expected);
   // Left-over speech files of an earlier run go; other files stay.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "TessavoVarenth" / "old.mp3"));
@@ -219,6 +229,37 @@ TEST_F(DialogTest, CloseBoxHidesAndTheTrayBringsTheWindowBack) {
   tray.QuitFromMenu();
   EXPECT_TRUE(PumpUntil([&] { return d.Quitting(); }));
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+// Messages keep coming for as long as the program runs; the log pane keeps the
+// newest of them and nothing of the rest.
+TEST_F(DialogTest, LogPaneKeepsOnlyItsNewestEntries) {
+  MainDialogOptions options;
+  options.logPaneEntries = 24;
+  TestDialog& d = Open(std::move(options));
+  ASSERT_TRUE(PumpUntil([&] { return d.StatusLine() == "Connecting to Skype..."; }));
+  const int total = 24 * 3 + 5;
+  for (int i = 0; i < total; ++i) {
+    if (i % 2 == 0)
+      PostLogLine(L"line " + std::to_wstring(i));
+    else
+      PostChatLog({L"Alice #" + std::to_wstring(i), L"message\nsecond line", true});
+  }
+  const std::string last = "line " + std::to_string(total - 1);
+  ASSERT_TRUE(PumpUntil([&] { return d.LogText().Contains(last); }));
+
+  EXPECT_LE(d.LogPane().EntryCount(), 24u);
+  EXPECT_GE(d.LogPane().EntryCount(), 24u - 24u / 4);
+  // What is left is the newest entries, whole, oldest first.
+  const std::vector<std::string> lines = window_test::Lines(d.LogText());
+  ASSERT_FALSE(lines.empty());
+  const std::string& first = lines.front();
+  const bool whole = first.rfind("line ", 0) == 0 || first.rfind("Alice #", 0) == 0;
+  ASSERT_TRUE(whole) << first;  // not the tail of a chat entry
+  EXPECT_EQ(std::stoi(first.substr(first.find_last_of(" #") + 1)),
+            total - static_cast<int>(d.LogPane().EntryCount()));
+  // A read-only log keeps no undo history (a copy of every entry).
+  EXPECT_EQ(d.GetStatusDashboard()->GetCommandProcessor()->GetCommands().GetCount(), 0u);
 }
 
 TEST_F(DialogTest, HomepageAndUpdateCheckDoNotWait) {
