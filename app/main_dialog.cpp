@@ -49,7 +49,7 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Bind(wxEVT_TEXT, &MainDialog::OnChatLog, this, kChatLogEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnNotice, this, kNoticeEvent);
 
-  statusCountdown.Start();
+  StartThread([&] { statusCountdown.Start(); });
   Step("status countdown");
 
   DetermineFolders();
@@ -85,16 +85,27 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   FillPickers();
   Step("pickers");
 
-  workers->StartWorkThread();
+  StartThread([&] { workers->StartWorkThread(); });
   Step("work thread");
-  workers->StartJobProcessor();
+  StartThread([&] { workers->StartJobProcessor(); });
   Step("job processor");
   PostStatus(L"Connecting to Skype...");
-  workers->StartLink();
+  StartThread([&] { workers->StartLink(); });
   Step("link");
   workers->InstallHooks();
   Step("hooks");
   Centre(wxBOTH);
+}
+
+void MainDialog::StartThread(const std::function<void()>& start) {
+  try {
+    start();
+  } catch (const std::system_error&) {
+    // Too many processes or too little memory: the feature of that thread is
+    // missing (contact refreshes, jobs, the link), the window still works
+    // and the settings are still saved at quit.
+    PostStatus(L"Can't create the thread!");
+  }
 }
 
 MainDialog::~MainDialog() {

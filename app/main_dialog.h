@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,6 +130,9 @@ class MainDialog : public MainDialogBaseClass {
  private:
   // Start-up steps (main_dialog.cpp).
   void Step(const char* name) { startupSteps.emplace_back(name); }
+  // Runs `start`, which starts a thread; when the system cannot create one,
+  // says so on the status line and lets the program run on without it.
+  void StartThread(const std::function<void()>& start);
   void DetermineFolders();
   void DeleteLeftoverSpeechFiles();
   void EnlargeFonts();
@@ -163,6 +167,8 @@ class MainDialog : public MainDialogBaseClass {
   bool AddRobotUser(long contactIndex);
   void RebuildRobotUserList();
   bool AddContactLanguage(long contactIndex);
+  // The contact language list's row of the contact `handle`, or -1.
+  long ContactLanguageRow(const std::wstring& handle) const;
   void RebuildTranslateOnlyList();
 
   // Settings page.

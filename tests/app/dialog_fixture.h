@@ -26,6 +26,8 @@ class TestDialog : public MainDialog {
 
   bool answerQuit = true;
   int chosenLanguage = -1;
+  // Runs while the contact language dialog would be open.
+  std::function<void()> whileChoosing;
   std::vector<std::string> messages;  // texts of message boxes shown
   std::vector<std::string> pagesOpened;
 
@@ -35,7 +37,10 @@ class TestDialog : public MainDialog {
  protected:
   bool ConfirmQuit() override { return answerQuit; }
   void ShowMessage(const wxString& text, const wxString&) override { messages.push_back(text.utf8_string()); }
-  int ChooseContactLanguage(const wxString&, const std::wstring&) override { return chosenLanguage; }
+  int ChooseContactLanguage(const wxString&, const std::wstring&) override {
+    if (whileChoosing) whileChoosing();
+    return chosenLanguage;
+  }
   void OpenWebPage(const wxString& address) override { pagesOpened.push_back(address.utf8_string()); }
 };
 

@@ -1,6 +1,8 @@
 // The main window without a client: start-up, each control's setting, bad
 // settings, the quit sequence and the close box.
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "../ui/window_test_support.h"
@@ -174,6 +176,50 @@ TEST_F(DialogTest, OutOfRangeSettingsStartWithSaneChoices) {
   EXPECT_EQ(s.SkypeIntegration, 1);
   EXPECT_EQ(s.ProxyType, 0);
   EXPECT_EQ(s.Translator, 0);
+}
+
+// The interface language is kept as the list names it; a name without a file
+// means the automatic choice.
+TEST_F(DialogTest, InterfaceLanguageIsStoredAsTheListNamesIt) {
+  const struct {
+    const char* stored;
+    const wchar_t* kept;
+  } cases[] = {
+      {"ENGLISH", L"English"}, {"german", L"German"},           {"Klingon", L"AUTO DETECT"},
+      {"", L"AUTO DETECT"},    {"auto detect", L"AUTO DETECT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteSettings(std::string("MenuLanguage=") + c.stored + "\n");
+    TestDialog& d = Open();
+    EXPECT_EQ(d.CurrentSettings().MenuLanguage, c.kept);
+    d.Quit();
+    EXPECT_EQ(SavedSettings().MenuLanguage, c.kept);
+    CloseWindow();
+  }
+}
+
+// The system may refuse a thread (too many processes, no memory): the window
+// says so and goes on working.
+TEST_F(DialogTest, AThreadThatCannotBeCreatedIsReportedAndTheProgramRunsOn) {
+  pthread_attr_t saved;
+  ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+  pthread_attr_t huge;
+  pthread_attr_init(&huge);
+  // No system maps a stack this size, so every new thread fails.
+  ASSERT_EQ(pthread_attr_setstacksize(&huge, std::size_t{1} << 60), 0);
+  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+  TestDialog* d = nullptr;
+  EXPECT_NO_THROW(d = &Open());
+  pthread_setattr_default_np(&saved);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&saved);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return d->StatusLine() == "Can't create the thread!"; }));
+  d->GetShowTranslitCheck()->SetValue(true);
+  Fire(d->GetShowTranslitCheck(), wxEVT_CHECKBOX);
+  d->Quit();
+  EXPECT_EQ(SavedSettings().ShowTranslit, 1);
 }
 
 TEST_F(DialogTest, RemoveWithNothingSelectedSaysSoAndChangesNothing) {
