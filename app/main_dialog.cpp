@@ -161,11 +161,15 @@ void MainDialog::OnCloseWindow(wxCloseEvent& event) {
     if (wxTheApp && wxTheApp->IsMainLoopRunning()) wxTheApp->ExitMainLoop();
     return;
   }
-  // Hidden, not ended: the notification area icon (or a signal) still reaches it.
-  if (event.CanVeto()) {
+  if (!event.CanVeto()) return;
+  event.Veto();
+  // Hidden only where the notification area icon can bring it back (as can a
+  // second start of the program); elsewhere a hidden window would be lost to
+  // the user, so it is minimised instead.
+  if (trayIcon && trayIcon->IsShownInNotificationArea())
     Hide();
-    event.Veto();
-  }
+  else
+    Iconize(true);
 }
 
 void MainDialog::ShowAgain() {

@@ -45,7 +45,8 @@ class MainDialog : public MainDialogBaseClass {
   // can answer (a signal, the desktop session ending). Saves the settings,
   // stops every thread and closes the window. Does nothing the second time.
   void Quit();
-  // Brings a hidden window back (notification area "Show").
+  // Brings a hidden or minimised window back to the front (notification area
+  // "Show", a second start of the program).
   void ShowAgain();
 
   bool Quitting() const { return quitting.load(); }

@@ -86,7 +86,7 @@ class DialogTest : public testing::Test {
   }
 
   TestDialog& Open(MainDialogOptions options = {}) {
-    options.trayIcon = false;
+    options.trayIcon = withTrayIcon;
     window = new TestDialog(nullptr, std::move(options));
     return *window;
   }
@@ -99,6 +99,7 @@ class DialogTest : public testing::Test {
 
   testing_support::TempDir home;
   TestDialog* window = nullptr;
+  bool withTrayIcon = false;
 };
 
 }  // namespace app_test

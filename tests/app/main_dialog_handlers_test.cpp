@@ -9,6 +9,7 @@
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "dialog_fixture.h"
+#include "notification_area.h"
 #include "support/temp_dir.h"
 
 namespace app_test {
@@ -258,14 +259,26 @@ TEST_F(DialogTest, QuitAsksAndSavesTheStateOfThatMoment) {
   EXPECT_FALSE(theWindowGate().IsOpen());
 }
 
-TEST_F(DialogTest, CloseBoxHidesAndTheTrayBringsTheWindowBack) {
+TEST_F(DialogTest, CloseBoxWithoutANotificationAreaKeepsTheWindowWithinReach) {
+  withTrayIcon = true;  // installed, but no panel shows it
   TestDialog& d = Open();
   d.Show();
-  EXPECT_FALSE(d.Close());  // vetoed
+  EXPECT_FALSE(d.Close());   // vetoed
+  EXPECT_TRUE(d.IsShown());  // minimised (by the window manager), not hidden
+  EXPECT_FALSE(d.Quitting());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));  // closing saves nothing
+  EXPECT_EQ(theMainDialog.load(), &d);
+}
+
+TEST_F(DialogTest, CloseBoxHidesToTheNotificationAreaWhichBringsTheWindowBack) {
+  const NotificationArea panel;
+  withTrayIcon = true;
+  TestDialog& d = Open();
+  d.Show();
+  EXPECT_FALSE(d.Close());
   EXPECT_FALSE(d.IsShown());
   EXPECT_FALSE(d.Quitting());
-  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));  // hiding saves nothing
-  EXPECT_EQ(theMainDialog.load(), &d);
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
   MyTaskBarIcon tray(d, wxIcon());
   tray.ShowWindow();
