@@ -1,12 +1,18 @@
 #include "app/main_app.h"
 
 #include <wx/image.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/main_dialog.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -17,6 +23,13 @@ void QuitWithoutAsking() {
   if (MainDialog* window = theMainDialog.load()) window->Quit();
 }
 
+// Where the running instance listens for later starts: beside the settings,
+// in a folder of the user's own.
+std::filesystem::path InstanceSocketPath() {
+  const std::filesystem::path configDir(wxStandardPaths::Get().GetUserConfigDir().utf8_string());
+  return settings::SettingsFolder(configDir) / "instance.socket";
+}
+
 }  // namespace
 
 bool MainApp::FoundAnotherInstance() { return anotherInstance.load(); }
@@ -24,18 +37,30 @@ bool MainApp::FoundAnotherInstance() { return anotherInstance.load(); }
 bool MainApp::OnInit() {
   if (!wxApp::OnInit()) return false;
   instanceChecker = std::make_unique<wxSingleInstanceChecker>();
+  const std::filesystem::path socketPath = InstanceSocketPath();
   if (instanceChecker->Create(wxString::Format("TessavoVarenth-%s", wxGetUserId())) &&
       instanceChecker->IsAnotherRunning()) {
     anotherInstance = true;
+    // Its window may be hidden or minimised: bring it to the front.
+    if (!appcore::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
+      std::fprintf(stderr, "Tessavo Varenth is already running.\n");
     return false;
   }
+  std::error_code ignored;  // without the folder there is no channel; the program runs all the same
+  std::filesystem::create_directories(socketPath.parent_path(), ignored);
+  instanceChannel = appcore::InstanceChannel::Listen(socketPath, [this] {
+    CallAfter([] {
+      if (MainDialog* window = theMainDialog.load()) window->ShowAgain();
+    });
+  });
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
 
   // The handler of a signal may do next to nothing; the watcher's thread hands
   // the signal to the GUI thread, where the quit sequence runs as usual.
-  signalWatcher = std::make_unique<appcore::SignalWatcher>(
-      std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP}, [this](int) { CallAfter([] { QuitWithoutAsking(); }); });
+  signalWatcher =
+      std::make_unique<appcore::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
+                                               [this](int) { CallAfter([] { QuitWithoutAsking(); }); });
   Bind(wxEVT_END_SESSION, [](wxCloseEvent&) { QuitWithoutAsking(); });
 
   // Not modal: hiding a modal window would end its modal run, and with it the
@@ -46,7 +71,8 @@ bool MainApp::OnInit() {
 }
 
 int MainApp::OnExit() {
-  signalWatcher.reset();  // before the application object it posts to goes away
+  instanceChannel.reset();  // its thread posts to the application object too
+  signalWatcher.reset();    // before the application object it posts to goes away
   instanceChecker.reset();
   return wxApp::OnExit();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/core/instance_channel.h"
 #include "app/core/signal_watcher.h"
 
 class MainApp : public wxApp {
@@ -15,10 +16,11 @@ class MainApp : public wxApp {
   int OnExit() override;
 
   // True once OnInit found another instance of the same user running; the
-  // process then ends quietly and successfully.
+  // process then shows that instance's window and ends successfully.
   static bool FoundAnotherInstance();
 
  private:
   std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
   std::unique_ptr<appcore::SignalWatcher> signalWatcher;
+  std::unique_ptr<appcore::InstanceChannel> instanceChannel;
 };

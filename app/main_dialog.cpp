@@ -38,13 +38,14 @@ std::filesystem::path ExecutableFolder() {
 MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
     : MainDialogBaseClass(parent, wxID_ANY, _(kTitle)),
       options(std::move(givenOptions)),
-      statusCountdown([] { PostStatus(kTitle); }, options.statusHold) {
+      statusCountdown([] { PostStatus(kTitle); }, options.statusHold),
+      logPane(std::make_unique<ui::LogPane>(m_statusDashboard, options.logPaneEntries)) {
   Step("layout");
   alive = true;
   theMainDialog = this;
   // Events posted from now on wait in the queue until construction is over
   // and the event loop runs, so no thread can reach a half-built window.
-  theWindowGate().Open(this);
+  theWindowGate().Open(this, options.logPaneEntries);
   Bind(wxEVT_TEXT, &MainDialog::OnContactsChanged, this, kContactsChangedEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnLogLine, this, kLogLineEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnStatus, this, kStatusEvent);
@@ -52,7 +53,7 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Bind(wxEVT_TEXT, &MainDialog::OnChatLog, this, kChatLogEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnNotice, this, kNoticeEvent);
 
-  statusCountdown.Start();
+  StartThread([&] { statusCountdown.Start(); });
   Step("status countdown");
 
   DetermineFolders();
@@ -88,16 +89,27 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   FillPickers();
   Step("pickers");
 
-  workers->StartWorkThread();
+  StartThread([&] { workers->StartWorkThread(); });
   Step("work thread");
-  workers->StartJobProcessor();
+  StartThread([&] { workers->StartJobProcessor(); });
   Step("job processor");
   PostStatus(L"Connecting to Skype...");
-  workers->StartLink();
+  StartThread([&] { workers->StartLink(); });
   Step("link");
   workers->InstallHooks();
   Step("hooks");
   Centre(wxBOTH);
+}
+
+void MainDialog::StartThread(const std::function<void()>& start) {
+  try {
+    start();
+  } catch (const std::system_error&) {
+    // Too many processes or too little memory: the feature of that thread is
+    // missing (contact refreshes, jobs, the link), the window still works
+    // and the settings are still saved at quit.
+    PostStatus(L"Can't create the thread!");
+  }
 }
 
 MainDialog::~MainDialog() {
@@ -153,11 +165,15 @@ void MainDialog::OnCloseWindow(wxCloseEvent& event) {
     if (wxTheApp && wxTheApp->IsMainLoopRunning()) wxTheApp->ExitMainLoop();
     return;
   }
-  // Hidden, not ended: the notification area icon (or a signal) still reaches it.
-  if (event.CanVeto()) {
+  if (!event.CanVeto()) return;
+  event.Veto();
+  // Hidden only where the notification area icon can bring it back (as can a
+  // second start of the program); elsewhere a hidden window would be lost to
+  // the user, so it is minimised instead.
+  if (trayIcon && trayIcon->IsShownInNotificationArea())
     Hide();
-    event.Veto();
-  }
+  else
+    Iconize(true);
 }
 
 void MainDialog::ShowAgain() {
@@ -242,15 +258,24 @@ void MainDialog::ShowStatus(const wxString& text) {
 }
 
 void MainDialog::AppendLogLine(const wxString& text, bool italic) {
-  wxRichTextCtrl* log = m_statusDashboard;
-  log->Freeze();
-  log->MoveEnd();
-  if (italic) log->BeginItalic();
-  log->WriteText(text);
-  if (italic) log->EndItalic();
-  log->Newline();
-  log->Thaw();
-  log->ShowPosition(log->GetLastPosition());
+  FlushLog();  // what the threads wrote before comes first
+  logPane->AppendLine(text, italic);
+}
+
+void MainDialog::FlushLog() {
+  std::deque<LogEntry> entries = theWindowGate().TakeLog();
+  if (entries.empty()) return;
+  ui::LogPane::Batch batch(*logPane);
+  for (const LogEntry& entry : entries) {
+    if (!entry.chat) {
+      logPane->AppendLine(entry.line, false);
+      continue;
+    }
+    std::wstring body = entry.chat->body;
+    translate::CleanMessageText(body);
+    logPane->AppendChatEntry(entry.chat->header, body,
+                             entry.chat->incoming ? wxColour(0, 121, 202) : wxColour(153, 153, 153));
+  }
 }
 
 // --- Window events from the worker threads.
@@ -262,9 +287,8 @@ void MainDialog::OnStatus(wxCommandEvent& event) {
   if (alive && text != kTitle) statusCountdown.Restart();
 }
 
-void MainDialog::OnLogLine(wxCommandEvent& event) {
-  AppendLogLine(static_cast<WindowEvent&>(event).Text(), false);
-}
+// Both kinds of log event only say that entries are waiting.
+void MainDialog::OnLogLine(wxCommandEvent&) { FlushLog(); }
 
 void MainDialog::OnProgress(wxCommandEvent& event) {
   m_massMessageGauge->SetValue(std::clamp(event.GetInt(), 0, m_massMessageGauge->GetRange()));
@@ -286,22 +310,4 @@ void MainDialog::OnAbout(wxCommandEvent&) {
   RunModal(about);
 }
 
-void MainDialog::OnChatLog(wxCommandEvent& event) {
-  const auto& entry = static_cast<WindowEvent&>(event).chatLog;
-  if (!entry) return;
-  std::wstring body = entry->body;
-  translate::CleanMessageText(body);
-  wxRichTextCtrl* log = m_statusDashboard;
-  log->Freeze();
-  log->MoveEnd();
-  log->BeginTextColour(entry->incoming ? wxColour(0, 121, 202) : wxColour(153, 153, 153));
-  log->BeginBold();
-  log->WriteText(entry->header);
-  log->EndBold();
-  log->EndTextColour();
-  log->Newline();
-  log->WriteText(body);
-  log->Newline();
-  log->Thaw();
-  log->ShowPosition(log->GetLastPosition());
-}
+void MainDialog::OnChatLog(wxCommandEvent&) { FlushLog(); }

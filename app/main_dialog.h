@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "settings/settings.h"
 #include "skype/contacts.h"
 #include "translate/language_list.h"
+#include "ui/log_pane.h"
 #include "ui/main_dialog_base_class.h"
 
 class WindowEvent;
@@ -27,6 +29,8 @@ struct MainDialogOptions {
   std::chrono::milliseconds statusHold{5000};
   // Whether to put an icon into the desktop's notification area.
   bool trayIcon = true;
+  // Entries the status dashboard keeps before the oldest go.
+  std::size_t logPaneEntries = ui::LogPane::kDefaultMaxEntries;
 };
 
 class MainDialog : public MainDialogBaseClass {
@@ -44,7 +48,8 @@ class MainDialog : public MainDialogBaseClass {
   // second time.
   void Quit();
   static constexpr std::chrono::milliseconds kWorkerStopBound{600};
-  // Brings a hidden window back (notification area "Show").
+  // Brings a hidden or minimised window back to the front (notification area
+  // "Show", a second start of the program).
   void ShowAgain();
 
   bool Quitting() const { return quitting.load(); }
@@ -56,6 +61,7 @@ class MainDialog : public MainDialogBaseClass {
   const settings::ContactPairList& ContactLanguages() const { return contactLanguages; }
   const std::vector<skype::Contact>& ShownContacts() const { return shownContacts; }
   const std::vector<int>& GroupPickerIndexes() const { return groupPickerIndexes; }
+  const ui::LogPane& LogPane() const { return *logPane; }
   // What construction did, in order (for checking the start-up order).
   const std::vector<std::string>& StartupSteps() const { return startupSteps; }
 
@@ -136,6 +142,9 @@ class MainDialog : public MainDialogBaseClass {
 
   // Start-up steps (main_dialog.cpp).
   void Step(const char* name) { startupSteps.emplace_back(name); }
+  // Runs `start`, which starts a thread; when the system cannot create one,
+  // says so on the status line and lets the program run on without it.
+  void StartThread(const std::function<void()>& start);
   void DetermineFolders();
   void DeleteLeftoverSpeechFiles();
   void EnlargeFonts();
@@ -149,6 +158,8 @@ class MainDialog : public MainDialogBaseClass {
   // Helpers shared by the pages.
   void ShowStatus(const wxString& text);
   void AppendLogLine(const wxString& text, bool italic);
+  // Writes the log entries the threads queued, in one layout.
+  void FlushLog();
   void SaveNow();
   template <class Change>
   void UpdateSettings(Change&& change) {
@@ -170,6 +181,8 @@ class MainDialog : public MainDialogBaseClass {
   bool AddRobotUser(long contactIndex);
   void RebuildRobotUserList();
   bool AddContactLanguage(long contactIndex);
+  // The contact language list's row of the contact `handle`, or -1.
+  long ContactLanguageRow(const std::wstring& handle) const;
   void RebuildTranslateOnlyList();
 
   // Settings page.
@@ -200,6 +213,7 @@ class MainDialog : public MainDialogBaseClass {
   std::atomic<bool> quitting{true};  // cleared once construction is far enough
   MainDialogOptions options;
   appcore::StatusCountdown statusCountdown;
+  std::unique_ptr<ui::LogPane> logPane;
   std::unique_ptr<Workers> workers;
   std::unique_ptr<MyTaskBarIcon> trayIcon;
   std::vector<std::string> startupSteps;

@@ -2,9 +2,9 @@
 // send-to-contact buttons, and the "Contacts Filter" page's contact language
 // list.
 
-#include <algorithm>
-
 #include <wx/msgdlg.h>
+
+#include <algorithm>
 
 #include "app/control_values.h"
 #include "app/main_dialog.h"
@@ -65,8 +65,9 @@ void MainDialog::RebuildContactPickers() {
   for (const auto& [handle, code] : contactLanguages.Pairs()) {
     const long i = indexOf(handle);
     if (i < 0) continue;
-    const long row = m_contactLanguageList->InsertItem(m_contactLanguageList->GetItemCount(),
-                                                       skype::ContactLabel(shownContacts[static_cast<std::size_t>(i)]));
+    const long row =
+        m_contactLanguageList->InsertItem(m_contactLanguageList->GetItemCount(),
+                                          skype::ContactLabel(shownContacts[static_cast<std::size_t>(i)]));
     m_contactLanguageList->SetItem(row, 1, Text(translate::ContactLanguageName(code)));
     m_contactLanguageList->SetItemData(row, i);
   }
@@ -100,7 +101,9 @@ void MainDialog::SendToContact(wxComboBox* picker, wxTextCtrl* textBox) {
   workers->Link().Contacts().OpenChatWith(contact->handle, text);
 }
 
-void MainDialog::OnSendGreeting(wxCommandEvent&) { SendToContact(m_greetingContactCombo, m_greetingMessageText); }
+void MainDialog::OnSendGreeting(wxCommandEvent&) {
+  SendToContact(m_greetingContactCombo, m_greetingMessageText);
+}
 
 void MainDialog::OnSendFunArt(wxCommandEvent&) { SendToContact(m_funArtContactCombo, m_funArtMessageText); }
 
@@ -110,7 +113,8 @@ bool MainDialog::AddContactLanguage(long contactIndex) {
   const skype::Contact* contact = ContactAt(contactIndex);
   if (contact == nullptr || contact->handle.empty()) return false;
   if (!contactLanguages.AddIfNew(contact->handle, std::wstring(settings::kDisabledLanguage))) return false;
-  const long row = m_contactLanguageList->InsertItem(m_contactLanguageList->GetItemCount(), skype::ContactLabel(*contact));
+  const long row =
+      m_contactLanguageList->InsertItem(m_contactLanguageList->GetItemCount(), skype::ContactLabel(*contact));
   m_contactLanguageList->SetItem(row, 1, Text(translate::ContactLanguageName(settings::kDisabledLanguage)));
   m_contactLanguageList->SetItemData(row, contactIndex);
   m_contactLanguageList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -134,6 +138,14 @@ void MainDialog::OnContactAddAll(wxCommandEvent&) {
   if (added) RebuildTranslateOnlyList();
 }
 
+long MainDialog::ContactLanguageRow(const std::wstring& handle) const {
+  for (long row = 0; row < m_contactLanguageList->GetItemCount(); ++row) {
+    const skype::Contact* contact = ContactAt(static_cast<long>(m_contactLanguageList->GetItemData(row)));
+    if (contact != nullptr && contact->handle == handle) return row;
+  }
+  return -1;
+}
+
 void MainDialog::OnContactDoubleClick(wxCommandEvent&) {
   const long row = m_contactLanguageList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
   if (row < 0) return;
@@ -142,10 +154,13 @@ void MainDialog::OnContactDoubleClick(wxCommandEvent&) {
   const std::wstring handle = contact->handle;
   const std::wstring* stored = contactLanguages.Find(handle);
   const int chosen = ChooseContactLanguage(skype::ContactLabel(*contact), stored ? *stored : std::wstring());
+  // The dialog runs an event loop: a contact refresh may have rebuilt the
+  // list (and the contact table) meanwhile, so the row is looked up again.
   const auto languages = translate::ContactLanguages();
   if (chosen >= 0 && static_cast<std::size_t>(chosen) < languages.size()) {
     const translate::ContactLanguage& language = languages[static_cast<std::size_t>(chosen)];
-    m_contactLanguageList->SetItem(row, 1, Text(language.name));
+    if (const long current = ContactLanguageRow(handle); current >= 0)
+      m_contactLanguageList->SetItem(current, 1, Text(language.name));
     if (!handle.empty() && contactLanguages.Find(handle) != nullptr) {
       // Same place in the list: its order is what the file keeps.
       settings::ContactPairList changed;

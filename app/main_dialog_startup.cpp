@@ -58,7 +58,7 @@ void MainDialog::ApplyProxySettings() {
   net::ServiceClients* clients = workers->WebClients();
   if (clients == nullptr) return;
   const settings::Settings s = settingsStore.Get();
-  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress, s.ProxyPort,
+  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress,  s.ProxyPort,
                                  s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
   const net::ProxyResult result = net::ApplyProxySettings(*clients, proxy);
   if (!result) PostStatus(std::wstring(result.Message().begin(), result.Message().end()));
@@ -68,14 +68,18 @@ void MainDialog::FillPickers() {
   const settings::Settings s = settingsStore.Get();
   const std::filesystem::path languageDir = ui::LanguageDirectory(programFolder);
   interfaceLanguages = ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, s.MenuLanguage);
-  ui::ApplyInterfaceLanguage(*this, interfaceLanguages, languageDir);
+  // Stored as the list spells it ("English" for "ENGLISH"; "AUTO DETECT" for
+  // a language without a file), so the file says what the window shows.
+  const std::wstring menuLanguage = ui::ApplyInterfaceLanguage(*this, interfaceLanguages, languageDir);
+  UpdateSettings([&](settings::Settings& now) { now.MenuLanguage = menuLanguage; });
 
   m_translatorPicker->Clear();
   for (const translate::ServiceInfo& service : translate::Services())
     m_translatorPicker->Append(wxString(service.label.data(), service.label.size()),
                                app_controls::LoadBmpQuietly(programFolder / "res" / service.imageFile),
                                app_controls::IndexData(static_cast<long>(service.service)));
-  const int translator = translate::FindService(s.Translator) ? s.Translator : settings::Settings{}.Translator;
+  const int translator =
+      translate::FindService(s.Translator) ? s.Translator : settings::Settings{}.Translator;
   SelectValid(m_translatorPicker, translator, 0);
   SelectTranslator(translator);
   // The learning dictionary of a service comes with local translation.

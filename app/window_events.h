@@ -6,6 +6,8 @@
 
 #include <wx/event.h>
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +28,12 @@ struct ChatLogEntry {
   bool incoming = false;
 };
 
+// One entry for the log pane: a plain line, or a chat-log entry.
+struct LogEntry {
+  std::wstring line;
+  std::shared_ptr<const ChatLogEntry> chat;  // set for a chat-log entry
+};
+
 // A message box raised from a worker (update results, robot warnings).
 struct Notice {
   int kind = 0;          // 0 up to date, 1 new version, 2 update server unreachable, 100 free message
@@ -43,7 +51,6 @@ class WindowEvent : public wxCommandEvent {
   wxEvent* Clone() const override { return new WindowEvent(*this); }
 
   const std::wstring& Text() const { return text_; }
-  std::shared_ptr<const ChatLogEntry> chatLog;
   std::shared_ptr<const Notice> notice;
 
  private:
@@ -52,17 +59,31 @@ class WindowEvent : public wxCommandEvent {
 
 // The one window the events go to: open while the main window exists.
 // Posting holds the gate's lock, so the window cannot be destroyed halfway.
+//
+// Log-pane entries wait in a queue of their own, and only the first entry
+// after the window emptied it queues an event: a window that falls behind a
+// flood of messages then writes many entries per layout instead of one, and
+// holds no more waiting entries than its pane shows (older ones would scroll
+// out at once).
 class WindowGate {
  public:
-  void Open(wxEvtHandler* window);
+  void Open(wxEvtHandler* window, std::size_t logLimit = kDefaultLogLimit);
   void Close();
   bool IsOpen() const;
   // Queues `event` to the window; returns false (dropping it) when closed.
   bool Post(const WindowEvent& event);
+  // Adds a log-pane entry; returns false (dropping it) when closed.
+  bool PostLog(LogEntry entry);
+  // GUI thread: the waiting log-pane entries, oldest first.
+  std::deque<LogEntry> TakeLog();
+
+  static constexpr std::size_t kDefaultLogLimit = 3000;
 
  private:
-  mutable std::mutex mutex_;  // guards window_
+  mutable std::mutex mutex_;  // guards window_, log_, logLimit_
   wxEvtHandler* window_ = nullptr;
+  std::deque<LogEntry> log_;
+  std::size_t logLimit_ = kDefaultLogLimit;
 };
 
 WindowGate& theWindowGate();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 namespace appcore {
 namespace {
@@ -39,7 +40,11 @@ SignalWatcher::SignalWatcher(std::initializer_list<int> signals, Callback callba
   ::fcntl(writeFd_, F_SETFL, ::fcntl(writeFd_, F_GETFL) | O_NONBLOCK);
   int expected = -1;
   if (!signalPipe.compare_exchange_strong(expected, writeFd_)) return;  // another watcher is live
-  thread_ = std::thread([this] { Run(); });
+  try {
+    thread_ = std::thread([this] { Run(); });
+  } catch (const std::system_error&) {
+    return;  // no thread, no watching: the signals keep their default effect
+  }
   active_ = true;
   for (int signal : signals) {
     struct sigaction action {};
@@ -47,8 +52,10 @@ SignalWatcher::SignalWatcher(std::initializer_list<int> signals, Callback callba
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     struct sigaction old {};
-    if (::sigaction(signal, &action, &old) == 0) previous_.emplace_back(signal, old);
-    else active_ = false;
+    if (::sigaction(signal, &action, &old) == 0)
+      previous_.emplace_back(signal, old);
+    else
+      active_ = false;
   }
 }
 

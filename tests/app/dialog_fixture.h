@@ -26,6 +26,8 @@ class TestDialog : public MainDialog {
 
   bool answerQuit = true;
   int chosenLanguage = -1;
+  // Runs while the contact language dialog would be open.
+  std::function<void()> whileChoosing;
   std::vector<std::string> messages;  // texts of message boxes shown
   std::vector<std::string> pagesOpened;
 
@@ -35,7 +37,10 @@ class TestDialog : public MainDialog {
  protected:
   bool ConfirmQuit() override { return answerQuit; }
   void ShowMessage(const wxString& text, const wxString&) override { messages.push_back(text.utf8_string()); }
-  int ChooseContactLanguage(const wxString&, const std::wstring&) override { return chosenLanguage; }
+  int ChooseContactLanguage(const wxString&, const std::wstring&) override {
+    if (whileChoosing) whileChoosing();
+    return chosenLanguage;
+  }
   void OpenWebPage(const wxString& address) override { pagesOpened.push_back(address.utf8_string()); }
 };
 
@@ -81,7 +86,7 @@ class DialogTest : public testing::Test {
   }
 
   TestDialog& Open(MainDialogOptions options = {}) {
-    options.trayIcon = false;
+    options.trayIcon = withTrayIcon;
     window = new TestDialog(nullptr, std::move(options));
     return *window;
   }
@@ -94,6 +99,7 @@ class DialogTest : public testing::Test {
 
   testing_support::TempDir home;
   TestDialog* window = nullptr;
+  bool withTrayIcon = false;
 };
 
 }  // namespace app_test

@@ -1,6 +1,8 @@
 // The main window without a client: start-up, each control's setting, bad
 // settings, the quit sequence and the close box.
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -10,6 +12,7 @@
 #include "dialog_fixture.h"
 #include "net/update_check.h"
 #include "net/proxy_values.h"
+#include "notification_area.h"
 #include "support/temp_dir.h"
 
 namespace app_test {
@@ -236,6 +239,50 @@ TEST_F(DialogTest, OutOfRangeSettingsStartWithSaneChoices) {
   EXPECT_EQ(s.Translator, 0);
 }
 
+// The interface language is kept as the list names it; a name without a file
+// means the automatic choice.
+TEST_F(DialogTest, InterfaceLanguageIsStoredAsTheListNamesIt) {
+  const struct {
+    const char* stored;
+    const wchar_t* kept;
+  } cases[] = {
+      {"ENGLISH", L"English"}, {"german", L"German"},           {"Klingon", L"AUTO DETECT"},
+      {"", L"AUTO DETECT"},    {"auto detect", L"AUTO DETECT"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    WriteSettings(std::string("MenuLanguage=") + c.stored + "\n");
+    TestDialog& d = Open();
+    EXPECT_EQ(d.CurrentSettings().MenuLanguage, c.kept);
+    d.Quit();
+    EXPECT_EQ(SavedSettings().MenuLanguage, c.kept);
+    CloseWindow();
+  }
+}
+
+// The system may refuse a thread (too many processes, no memory): the window
+// says so and goes on working.
+TEST_F(DialogTest, AThreadThatCannotBeCreatedIsReportedAndTheProgramRunsOn) {
+  pthread_attr_t saved;
+  ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+  pthread_attr_t huge;
+  pthread_attr_init(&huge);
+  // No system maps a stack this size, so every new thread fails.
+  ASSERT_EQ(pthread_attr_setstacksize(&huge, std::size_t{1} << 60), 0);
+  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+  TestDialog* d = nullptr;
+  EXPECT_NO_THROW(d = &Open());
+  pthread_setattr_default_np(&saved);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&saved);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return d->StatusLine() == "Can't create the thread!"; }));
+  d->GetShowTranslitCheck()->SetValue(true);
+  Fire(d->GetShowTranslitCheck(), wxEVT_CHECKBOX);
+  d->Quit();
+  EXPECT_EQ(SavedSettings().ShowTranslit, 1);
+}
+
 TEST_F(DialogTest, RemoveWithNothingSelectedSaysSoAndChangesNothing) {
   WriteSettings("RobotUserList=bob,alice\nTranslateOnlyList=alice|de\n");
   TestDialog& d = Open();
@@ -272,14 +319,26 @@ TEST_F(DialogTest, QuitAsksAndSavesTheStateOfThatMoment) {
   EXPECT_FALSE(theWindowGate().IsOpen());
 }
 
-TEST_F(DialogTest, CloseBoxHidesAndTheTrayBringsTheWindowBack) {
+TEST_F(DialogTest, CloseBoxWithoutANotificationAreaKeepsTheWindowWithinReach) {
+  withTrayIcon = true;  // installed, but no panel shows it
   TestDialog& d = Open();
   d.Show();
-  EXPECT_FALSE(d.Close());  // vetoed
+  EXPECT_FALSE(d.Close());   // vetoed
+  EXPECT_TRUE(d.IsShown());  // minimised (by the window manager), not hidden
+  EXPECT_FALSE(d.Quitting());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));  // closing saves nothing
+  EXPECT_EQ(theMainDialog.load(), &d);
+}
+
+TEST_F(DialogTest, CloseBoxHidesToTheNotificationAreaWhichBringsTheWindowBack) {
+  const NotificationArea panel;
+  withTrayIcon = true;
+  TestDialog& d = Open();
+  d.Show();
+  EXPECT_FALSE(d.Close());
   EXPECT_FALSE(d.IsShown());
   EXPECT_FALSE(d.Quitting());
-  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));  // hiding saves nothing
-  EXPECT_EQ(theMainDialog.load(), &d);
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 
   MyTaskBarIcon tray(d, wxIcon());
   tray.ShowWindow();
@@ -289,6 +348,37 @@ TEST_F(DialogTest, CloseBoxHidesAndTheTrayBringsTheWindowBack) {
   tray.QuitFromMenu();
   EXPECT_TRUE(PumpUntil([&] { return d.Quitting(); }));
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+// Messages keep coming for as long as the program runs; the log pane keeps the
+// newest of them and nothing of the rest.
+TEST_F(DialogTest, LogPaneKeepsOnlyItsNewestEntries) {
+  MainDialogOptions options;
+  options.logPaneEntries = 24;
+  TestDialog& d = Open(std::move(options));
+  ASSERT_TRUE(PumpUntil([&] { return d.StatusLine() == "Connecting to Skype..."; }));
+  const int total = 24 * 3 + 5;
+  for (int i = 0; i < total; ++i) {
+    if (i % 2 == 0)
+      PostLogLine(L"line " + std::to_wstring(i));
+    else
+      PostChatLog({L"Alice #" + std::to_wstring(i), L"message\nsecond line", true});
+  }
+  const std::string last = "line " + std::to_string(total - 1);
+  ASSERT_TRUE(PumpUntil([&] { return d.LogText().Contains(last); }));
+
+  EXPECT_LE(d.LogPane().EntryCount(), 24u);
+  EXPECT_GE(d.LogPane().EntryCount(), 24u - 24u / 4);
+  // What is left is the newest entries, whole, oldest first.
+  const std::vector<std::string> lines = window_test::Lines(d.LogText());
+  ASSERT_FALSE(lines.empty());
+  const std::string& first = lines.front();
+  const bool whole = first.rfind("line ", 0) == 0 || first.rfind("Alice #", 0) == 0;
+  ASSERT_TRUE(whole) << first;  // not the tail of a chat entry
+  EXPECT_EQ(std::stoi(first.substr(first.find_last_of(" #") + 1)),
+            total - static_cast<int>(d.LogPane().EntryCount()));
+  // A read-only log keeps no undo history (a copy of every entry).
+  EXPECT_EQ(d.GetStatusDashboard()->GetCommandProcessor()->GetCommands().GetCount(), 0u);
 }
 
 TEST_F(DialogTest, HomepageAndUpdateCheckDoNotWait) {

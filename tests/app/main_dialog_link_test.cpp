@@ -6,10 +6,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "../ui/window_test_support.h"
 #include "dialog_fixture.h"
 #include "standin_skype.h"
 #include "translate/contact_languages.h"
-#include "../ui/window_test_support.h"
 
 namespace app_test {
 namespace {
@@ -93,7 +93,8 @@ TEST_F(LinkedDialogTest, ContactListsAddRemoveAndEdit) {
   wxCommandEvent none;
   d.OnContactDoubleClick(none);
   EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"dora|de,alice|de");
-  EXPECT_EQ(Rows(d.GetContactLanguageList()), (std::vector<std::string>{"Alice Moreno=German", "Dora Hartmann=German"}));
+  EXPECT_EQ(Rows(d.GetContactLanguageList()),
+            (std::vector<std::string>{"Alice Moreno=German", "Dora Hartmann=German"}));
   d.chosenLanguage = -1;  // closed without "Apply": nothing changes
   d.OnContactDoubleClick(none);
   EXPECT_EQ(d.CurrentSettings().TranslateOnlyList, L"dora|de,alice|de");
@@ -126,6 +127,37 @@ TEST_F(LinkedDialogTest, ContactListsAddRemoveAndEdit) {
   Click(d.GetContactAddButton());  // "Contact:" still shows Alice
   d.Quit();
   EXPECT_EQ(SavedSettings().TranslateOnlyList, L"alice|00");
+}
+
+// The dialog runs its own event loop; a refresh that arrives meanwhile rebuilds
+// the list, and a contact gone from it moves the edited row.
+TEST_F(LinkedDialogTest, LanguageChosenDuringARefreshGoesToTheContactsRow) {
+  WriteSettings("TranslateOnlyList=alice|es,dora|00\n");
+  TestDialog& d = OpenAttached();
+  wxListCtrl* list = d.GetContactLanguageList();
+  ASSERT_EQ(Rows(list), (std::vector<std::string>{"Alice Moreno=Spanish", "Dora Hartmann=DISABLED"}));
+  ASSERT_EQ(list->GetItemText(1), "Dora Hartmann");
+  list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  d.whileChoosing = [&] {
+    // Alice is no longer a friend.
+    skype::ContactBook& book = d.Threads().Link().Contacts();
+    const std::vector<skype::Contact> before = book.Contacts();
+    std::vector<std::wstring> friends;
+    for (const skype::Contact& contact : before)
+      if (contact.handle != L"alice") friends.push_back(contact.handle);
+    book.BeginRefresh();
+    book.SetFriends(friends);
+    for (const skype::Contact& contact : before) book.SetFullName(contact.handle, contact.fullName);
+    wxCommandEvent refreshed;
+    d.OnContactsChanged(refreshed);
+    ASSERT_EQ(Rows(list), std::vector<std::string>{"Dora Hartmann=DISABLED"});
+  };
+  d.chosenLanguage = 27;  // "German"
+  wxCommandEvent none;
+  d.OnContactDoubleClick(none);
+  EXPECT_EQ(Rows(list), std::vector<std::string>{"Dora Hartmann=German"});
+  EXPECT_EQ(*d.ContactLanguages().Find(L"dora"), L"de");
+  EXPECT_EQ(*d.ContactLanguages().Find(L"alice"), L"es");
 }
 
 TEST_F(LinkedDialogTest, SendingToAContactOpensADialogChatWithCrLfLines) {
@@ -183,8 +215,8 @@ TEST_F(LinkedDialogTest, ChatMessagesBecomeJobsInQueueOrder) {
   skype->Command("type bruno o1");
   skype->Command("deliver --age 61 alice stale");  // too old to act on
   ASSERT_TRUE(PumpUntil([&] {
-    return jobs.Pending(appcore::JobQueue::Speech) == 4 && jobs.Pending(appcore::JobQueue::OutgoingTranslation) == 1 &&
-           d.LogText().Contains("o1");
+    return jobs.Pending(appcore::JobQueue::Speech) == 4 &&
+           jobs.Pending(appcore::JobQueue::OutgoingTranslation) == 1 && d.LogText().Contains("o1");
   }));
   open = true;
   ASSERT_TRUE(PumpUntil([&] { return recorder.Runs().size() == 13; }));

@@ -27,8 +27,9 @@ class StandInSkype {
     const std::string source = std::getenv("TESSAVO_SOURCE_DIR") ? std::getenv("TESSAVO_SOURCE_DIR") : ".";
     const std::string script = source + "/sim/skype/skype_client.py";
     const std::string transcript = (folder / "skype-transcript.jsonl").string();
-    std::vector<std::string> args = {"/usr/bin/python3", script,      "--scenario", scenario.string(),
-                                     "--control",        control_.string(), "--transcript", transcript};
+    std::vector<std::string> args = {"/usr/bin/python3", script,      "--scenario",
+                                     scenario.string(),  "--control", control_.string(),
+                                     "--transcript",     transcript};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

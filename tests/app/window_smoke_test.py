@@ -1,14 +1,18 @@
 """The real program beside the stand-in Skype client on a private X display:
-it attaches, its close box hides the window without ending it, a second
-instance leaves quietly, and SIGTERM runs the quit sequence, which saves the
-settings. Settings out of range start the program all the same."""
+it attaches; without a notification area its close box minimises the window,
+with one it hides it; a second start brings the running window to the front
+and ends; SIGTERM runs the quit sequence, which saves the settings. Settings
+out of range start the program all the same."""
 import json
 import os
+import select
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+
+from Xlib import X
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import xwindows  # noqa: E402
@@ -36,6 +40,31 @@ def transcript_lines(path):
 
 def window_shown(dpy):
     return any(name == TITLE for _, name in xwindows.top_level_windows(dpy))
+
+
+def wait_for_event(dpy, predicate, timeout=15.0):
+    """True once an event on `dpy` satisfies `predicate`."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        while dpy.pending_events():
+            if predicate(dpy.next_event()):
+                return True
+        select.select([dpy], [], [], 0.1)
+    return False
+
+
+def above(dpy, upper, lower):
+    """Whether window `upper` is stacked above `lower` (both children of the root)."""
+    order = [w.id for w in dpy.screen().root.query_tree().children]
+    return upper.id in order and lower.id in order and order.index(upper.id) > order.index(lower.id)
+
+
+def claim_notification_area(dpy):
+    """Becomes the screen's notification area, as a desktop panel does."""
+    owner = dpy.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    owner.set_selection_owner(dpy.intern_atom(f"_NET_SYSTEM_TRAY_S{dpy.get_default_screen()}"), X.CurrentTime)
+    dpy.sync()
+    return owner
 
 
 def main():
@@ -68,16 +97,40 @@ def main():
                                           for e in transcript_lines(transcript))), "never asked for friends"
             assert any(e["line"] == "NAME Tessavo" for e in transcript_lines(transcript))
 
-            # The close box hides the window; the program goes on.
+            # No notification area (no panel on this display): the close box
+            # asks the window manager to minimise the window (ICCCM
+            # WM_CHANGE_STATE to IconicState) instead of hiding it for good.
+            root = dpy.screen().root
+            root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            change_state = dpy.intern_atom("WM_CHANGE_STATE")
+            dpy.sync()
             xwindows.request_close(dpy, win)
-            assert wait_until(lambda: not window_shown(dpy), 15), "window still shown after close box"
-            time.sleep(0.5)
-            assert proc.poll() is None, "program ended on the close box"
+            assert wait_for_event(dpy, lambda e: e.type == X.ClientMessage and e.window.id == win.id
+                                  and e.client_type == change_state and e.data[1][0] == 3), \
+                "close box did not minimise the window"
+            assert window_shown(dpy), "window hidden with no notification area to bring it back"
 
-            # A second instance opens nothing and ends successfully.
+            # A second start brings the running window to the front and ends.
+            cover = root.create_window(0, 0, 2000, 2000, 0, X.CopyFromParent, override_redirect=True)
+            cover.map()
+            dpy.sync()
+            assert above(dpy, cover, win)
             second = subprocess.run([program], env=env, timeout=30)
             assert second.returncode == 0, f"second instance exit code {second.returncode}"
-            assert not window_shown(dpy), "second instance showed a window"
+            assert wait_until(lambda: above(dpy, win, cover), 15), "second start did not raise the window"
+            cover.destroy()
+            assert proc.poll() is None, "program ended"
+
+            # With a notification area the close box hides the window, and a
+            # second start shows it again.
+            panel = claim_notification_area(dpy)
+            xwindows.request_close(dpy, win)
+            assert wait_until(lambda: not window_shown(dpy), 15), "window still shown after close box"
+            second = subprocess.run([program], env=env, timeout=30)
+            assert second.returncode == 0, f"second instance exit code {second.returncode}"
+            assert wait_until(lambda: window_shown(dpy), 15), "second start did not show the hidden window"
+            panel.destroy()
+            dpy.sync()
 
             # SIGTERM: the quit sequence without the question, settings saved.
             before = os.path.getmtime(settings_file)

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace window_test {
@@ -33,6 +34,22 @@ inline std::vector<unsigned char> Pixels(const wxBitmap& bitmap) {
       bytes.insert(bytes.end(),
                    {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y), image.GetAlpha(x, y)});
   return bytes;
+}
+
+// The lines of a text control's value, without the empty one after the last break.
+inline std::vector<std::string> Lines(const wxString& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text.utf8_string()) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 // Every window below `root`, depth first.
