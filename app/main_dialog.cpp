@@ -252,8 +252,8 @@ void MainDialog::SetFlag(int settings::Settings::*field, bool on) {
 }
 
 void MainDialog::ShowStatus(const wxString& text) {
-  // The title comes back every few seconds while nothing else is shown; setting
-  // an unchanged label would still make GTK lay out the whole window again.
+  // The title comes back once, a few seconds after the last status text;
+  // setting an unchanged label would still make GTK lay out the whole window.
   if (m_bottomBarLabel->GetLabel() != text) m_bottomBarLabel->SetLabel(text);
 }
 

@@ -34,8 +34,9 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  // The long-lived web clients, one per service host (host names are
-  // looked up here). Once, before the job processor starts.
+  // The long-lived web clients, one per service host. Once, before the job
+  // processor starts; nothing is looked up here (a client looks its host up
+  // at its first request, on the thread that sends it).
   net::ServiceClients& CreateWebClients();
   net::ServiceClients* WebClients() { return webClients_.get(); }
 
