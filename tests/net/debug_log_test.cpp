@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +37,17 @@ class MemoryLog {
   net::DebugLog log_;
 };
 
-const std::regex kStamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} )");
+// Whether `line` starts with a time stamp "2026-12-13 03:18:19.123 "; the
+// length of the stamp, or 0.
+std::size_t StampLength(std::string_view line) {
+  constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd.ddd ";
+  if (line.size() < kShape.size()) return 0;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = line[i] >= '0' && line[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : line[i] != kShape[i]) return 0;
+  }
+  return kShape.size();
+}
 
 TEST(DebugLog, OneTimeStampedLinePerEntry) {
   const auto when = std::chrono::system_clock::from_time_t(1'700'000'000) + 123ms;
@@ -53,10 +62,10 @@ TEST(DebugLog, OneTimeStampedLinePerEntry) {
   };
   for (const Case& c : cases) {
     const std::string line = net::DebugLine(when, "Status", c.text);
-    std::smatch stamp;
-    ASSERT_TRUE(std::regex_search(line, stamp, kStamp, std::regex_constants::match_continuous)) << line;
-    EXPECT_EQ(stamp.str().substr(19), ".123 ");
-    EXPECT_EQ(line.substr(stamp.length()), c.expected);
+    const std::size_t stamp = StampLength(line);
+    ASSERT_NE(stamp, 0u) << line;
+    EXPECT_EQ(line.substr(19, 5), ".123 ");
+    EXPECT_EQ(line.substr(stamp), c.expected);
   }
 }
 
@@ -69,12 +78,16 @@ TEST(DebugLog, LinesOfManyThreadsStayWhole) {
     });
   for (std::thread& thread : threads) thread.join();
   const std::string text = memory.Text();
-  const std::regex whole(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Skype_x11: thread \d line)");
   std::size_t lines = 0;
   for (std::size_t start = 0; start < text.size(); ++lines) {
     const std::size_t end = text.find('\n', start);
     ASSERT_NE(end, std::string::npos);
-    EXPECT_TRUE(std::regex_match(text.substr(start, end - start), whole)) << text.substr(start, end - start);
+    const std::string line = text.substr(start, end - start);
+    const std::size_t stamp = StampLength(line);
+    EXPECT_NE(stamp, 0u) << line;
+    const std::string entry = line.substr(stamp);
+    EXPECT_TRUE(entry.size() == 24 && entry.rfind("Skype_x11: thread ", 0) == 0 && entry.ends_with(" line"))
+        << line;
     start = end + 1;
   }
   EXPECT_EQ(lines, 800u);
