@@ -140,8 +140,8 @@ TEST(ChatPipeline, PartnerIsTheOtherPartyOfTheChatName) {
   } cases[] = {
       {L"alice", L"#alice/$bob;0123", L"bob"},
       {L"bob", L"#alice/$bob;0123", L"alice"},
-      {L"alice", L"#alice/bob", L""},     // no "/$": not a dialog name
-      {L"alice", L"#alice/$bob", L""},    // no ";"
+      {L"alice", L"#alice/bob", L""},   // no "/$": not a dialog name
+      {L"alice", L"#alice/$bob", L""},  // no ";"
   };
   for (const Case& k : cases) {
     Chat c;
@@ -249,7 +249,8 @@ TEST(ChatPipeline, CommandsTravelAsUtf8) {
   Chat c;
   c.chat.EditMessage(-3, L"Grüße");
   c.chat.SendChatMessage(L"#me/$bob;1", L"日本語");
-  EXPECT_EQ(c.sink.Take(), (Commands{"SET CHATMESSAGE -3 BODY Gr\xC3\xBC\xC3\x9F" "e",
+  EXPECT_EQ(c.sink.Take(), (Commands{"SET CHATMESSAGE -3 BODY Gr\xC3\xBC\xC3\x9F"
+                                     "e",
                                      "CHATMESSAGE #me/$bob;1 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"}));
 }
 
