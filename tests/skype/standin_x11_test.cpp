@@ -122,8 +122,12 @@ XvfbServer* StandInLink::server_ = nullptr;
 TEST_F(StandInLink, HandshakeFillsContactsAndGroups) {
   StartLink();
   EXPECT_EQ(link_->State().CurrentUserHandle(), L"me");
-  const auto received = standIn_->Received();
-  ASSERT_GE(received.size(), 5u);
+  // The handle's answer can overtake the stand-in's record of the last commands.
+  std::vector<std::string> received;
+  ASSERT_TRUE(Eventually([&] {
+    received = standIn_->Received();
+    return received.size() >= 5;
+  }));
   EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 5),
             (std::vector<std::string>{"NAME Tessavo", "PROTOCOL 8", "GET CURRENTUSERHANDLE",
                                       "GET UI_LANGUAGE", "SEARCH FRIENDS"}));
