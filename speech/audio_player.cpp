@@ -47,15 +47,23 @@ void AudioPlayer::StopActive() {
   changed_.notify_all();
 }
 
-void AudioPlayer::Shutdown() {
+void AudioPlayer::RequestStop() {
+  std::deque<AudioFile> dropped;
   {
     std::lock_guard lock(mutex_);
     shutDown_ = true;
+    dropped.swap(waiting_);
   }
   thread_.RequestStop();
+}
+
+bool AudioPlayer::JoinUntil(base::StoppableThread::Clock::time_point deadline) {
+  return thread_.JoinUntil(deadline);
+}
+
+void AudioPlayer::Shutdown() {
+  RequestStop();
   thread_.Join();
-  std::lock_guard lock(mutex_);
-  waiting_.clear();
 }
 
 bool AudioPlayer::WaitUntilIdle(std::chrono::milliseconds limit) {

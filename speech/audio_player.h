@@ -56,8 +56,13 @@ class AudioPlayer {
   // the replies waiting behind it. Messages arriving later are played.
   void StopActive();
 
-  // Ends the player that runs and the thread; nothing is played afterwards.
-  // Bounded by the player's grace time.
+  // Returns at once: nothing is played any more, and the player that runs is
+  // ended by the thread (which then ends too).
+  void RequestStop();
+  // Waits for the thread until `deadline`; true when it ended (or never ran).
+  bool JoinUntil(base::StoppableThread::Clock::time_point deadline);
+  // RequestStop, then waits for the thread however long it takes (bounded by
+  // the player's grace time).
   void Shutdown();
 
   // Waits until nothing is playing or waiting, or `limit` passes. True when idle.
