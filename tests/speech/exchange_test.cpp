@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -45,10 +44,13 @@ testing::Environment* const theEnvironment = testing::AddGlobalTestEnvironment(n
 std::vector<std::string> LoggedTargets() {
   std::vector<std::string> targets;
   std::istringstream lines(testing_support::ReadFile(theLog));
-  static const std::regex kTarget("\"target\": \"([^\"]*)\"");
-  std::smatch match;
-  for (std::string line; std::getline(lines, line);)
-    if (std::regex_search(line, match, kTarget)) targets.push_back(match[1]);
+  constexpr std::string_view kKey = "\"target\": \"";
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(kKey);
+    if (at == std::string::npos) continue;
+    const std::size_t start = at + kKey.size();
+    targets.push_back(line.substr(start, line.find('"', start) - start));  // targets hold no quotes
+  }
   return targets;
 }
 
