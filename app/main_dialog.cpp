@@ -71,7 +71,7 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   workers->CreateWebClients();
   Step("web clients");
   // Removes the audio files a previous run left behind.
-  workers->StartSpeech(tempFolder);
+  StartThread([&] { workers->StartSpeech(tempFolder); });
   Step("speech");
 
   SetControlsFromSettings();

@@ -69,8 +69,9 @@ Workers::Consumers Workers::FeatureConsumers() {
 void Workers::StartSpeech(const std::filesystem::path& folder) {
   if (player_) return;
   speechFolder_ = std::make_unique<speech::SpeechFolder>(folder);
-  player_ = std::make_unique<speech::AudioPlayer>(*speechFolder_);
-  player_->Start();
+  auto player = std::make_unique<speech::AudioPlayer>(*speechFolder_);
+  player->Start();  // throws when the system refuses the thread: speech stays off
+  player_ = std::move(player);
 }
 
 void Workers::StopSpeech() {

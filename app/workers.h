@@ -46,7 +46,8 @@ class Workers {
 
   // Prepares the speech folder (`folder`, or a private one beside it; left-over
   // audio files are removed) and starts the player thread. Once, before the
-  // job processor starts; without it speech jobs do nothing.
+  // job processor starts; without it speech jobs do nothing. Throws
+  // std::system_error when the player's thread cannot be made.
   void StartSpeech(const std::filesystem::path& folder);
   // "Stop Active Speech": ends the message being read aloud. GUI thread, returns at once.
   void StopSpeech();
