@@ -1,7 +1,6 @@
 #include "app/feature_stubs.h"
 
 void TalkRobotJob(appcore::MessageJob&&, std::stop_token) {}
-void SpeechJob(appcore::MessageJob&&, std::stop_token) {}
 
 void RunMassMessage(const MassMessageRequest&, std::stop_token) {}
 

@@ -65,13 +65,14 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   settingsStore.Set(loaded);
   Step("settings");
 
-  DeleteLeftoverSpeechFiles();
-  Step("speech left-overs");
   EnlargeFonts();
 
   workers = std::make_unique<Workers>(settingsStore, options.workers);
   workers->CreateWebClients();
   Step("web clients");
+  // Removes the audio files a previous run left behind.
+  StartThread([&] { workers->StartSpeech(tempFolder); });
+  Step("speech");
 
   SetControlsFromSettings();
   Step("controls");
@@ -125,19 +126,10 @@ void MainDialog::DetermineFolders() {
   settingsFolder = settings::SettingsFolder(ToPath(wxStandardPaths::Get().GetUserConfigDir()));
   tempFolder = ToPath(wxStandardPaths::Get().GetTempDir()) / "TessavoVarenth";
   programFolder = ExecutableFolder();
-  for (const auto& folder : {settingsFolder, tempFolder}) {
-    std::error_code error;  // a folder that cannot be made does not stop start-up
-    std::filesystem::create_directories(folder, error);
-  }
-}
-
-void MainDialog::DeleteLeftoverSpeechFiles() {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(tempFolder, error)) {
-    std::error_code ignored;
-    if (entry.path().extension() == ".mp3" && entry.is_regular_file(ignored))
-      std::filesystem::remove(entry.path(), ignored);
-  }
+  // The speech folder is made by the speech player, private to us (it sits in
+  // a directory every user can write to).
+  std::error_code error;  // a folder that cannot be made does not stop start-up
+  std::filesystem::create_directories(settingsFolder, error);
 }
 
 void MainDialog::EnlargeFonts() {

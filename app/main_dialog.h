@@ -146,7 +146,6 @@ class MainDialog : public MainDialogBaseClass {
   // says so on the status line and lets the program run on without it.
   void StartThread(const std::function<void()>& start);
   void DetermineFolders();
-  void DeleteLeftoverSpeechFiles();
   void EnlargeFonts();
   void SetControlsFromSettings();
   void BuildLists();
@@ -154,6 +153,9 @@ class MainDialog : public MainDialogBaseClass {
   void FillPickers();
   // The pictures and greetings, each page showing its first entry.
   void FillCataloguePages();
+  // The "no narrator" entry and the voices; selects `selection` when the list
+  // has such an entry, else the first.
+  void FillNarratorList(int selection);
 
   // Helpers shared by the pages.
   void ShowStatus(const wxString& text);

@@ -2,6 +2,8 @@
 
 #include "app/main_dialog.h"
 #include "app/window_events.h"
+#include "settings/localisation.h"
+#include "speech/voices.h"
 #include "ui/catalogue_pages.h"
 
 void MainDialog::FillCataloguePages() {
@@ -43,6 +45,16 @@ void MainDialog::OnBroadcast(wxCommandEvent&) {
   workers->RequestMassMessage(std::move(request));
 }
 
+void MainDialog::FillNarratorList(int selection) {
+  m_narratorList->Clear();
+  wxArrayString entries;
+  for (const std::wstring& entry :
+       speech::NarratorEntries(settings::InterfaceText(settings::text::kNoNarrator)))
+    entries.Add(entry);
+  m_narratorList->Append(entries);
+  m_narratorList->SetSelection(speech::NarratorSelection(selection, m_narratorList->GetCount()));
+}
+
 void MainDialog::OnNarrator(wxCommandEvent&) {
   const int selection = m_narratorList->GetSelection();
   if (selection == wxNOT_FOUND) return;
@@ -50,7 +62,7 @@ void MainDialog::OnNarrator(wxCommandEvent&) {
   SaveNow();
 }
 
-void MainDialog::OnStopSpeech(wxCommandEvent&) {}
+void MainDialog::OnStopSpeech(wxCommandEvent&) { workers->StopSpeech(); }
 
 void MainDialog::OnSpeechRate(wxCommandEvent&) {
   const int selection = m_speechRateCombo->GetSelection();

@@ -95,8 +95,5 @@ void MainDialog::FillPickers() {
 
   FillCataloguePages();
   ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
-  // The narrators: the "no narrator" entry; the voices come with speech.
-  m_narratorList->Clear();
-  m_narratorList->Append(settings::InterfaceText(settings::text::kNoNarrator));
-  SelectValid(m_narratorList, s.SpeechVoice, 0);
+  FillNarratorList(s.SpeechVoice);
 }

@@ -53,10 +53,29 @@ Workers::Consumers Workers::FeatureConsumers() {
   return {[sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunIncomingTranslation(std::move(job), sources(), std::move(stop));
           },
-          TalkRobotJob, SpeechJob,
+          TalkRobotJob,
+          [this](appcore::MessageJob&& job, std::stop_token stop) {
+            // Made before the job processor starts; see StartSpeech.
+            if (!player_ || !webClients_) return;
+            const settings::Settings s = settings_.Get();
+            speaker_.SpeakMessage(std::move(job.body), {s.SpeechVoice, s.SpeechRate}, *webClients_, *player_,
+                                  std::move(stop));
+          },
           [sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunOutgoingTranslation(std::move(job), sources(), std::move(stop));
           }};
+}
+
+void Workers::StartSpeech(const std::filesystem::path& folder) {
+  if (player_) return;
+  speechFolder_ = std::make_unique<speech::SpeechFolder>(folder);
+  auto player = std::make_unique<speech::AudioPlayer>(*speechFolder_);
+  player->Start();  // throws when the system refuses the thread: speech stays off
+  player_ = std::move(player);
+}
+
+void Workers::StopSpeech() {
+  if (player_) player_->StopActive();
 }
 
 void Workers::StartWorkThread() {
@@ -79,6 +98,7 @@ void Workers::RequestStop() {
   jobs_.RequestStop();
   work_.RequestStop();
   updates_.RequestStop();
+  if (player_) player_->RequestStop();  // ends a message being read aloud
 }
 
 bool Workers::Shutdown(Clock::time_point deadline) {
@@ -88,7 +108,8 @@ bool Workers::Shutdown(Clock::time_point deadline) {
   const bool jobsEnded = jobs_.JoinUntil(deadline);
   const bool workEnded = work_.JoinUntil(deadline);
   const bool updatesEnded = updates_.JoinUntil(deadline);
-  return jobsEnded && workEnded && updatesEnded;
+  const bool playerEnded = !player_ || player_->JoinUntil(deadline);
+  return jobsEnded && workEnded && updatesEnded && playerEnded;
 }
 
 bool Workers::RequestMassMessage(MassMessageRequest request) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,9 @@
 #include "net/update_check.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
+#include "speech/audio_player.h"
+#include "speech/speaker.h"
+#include "speech/speech_folder.h"
 
 class Workers {
  public:
@@ -40,6 +44,14 @@ class Workers {
   net::ServiceClients& CreateWebClients();
   net::ServiceClients* WebClients() { return webClients_.get(); }
 
+  // Prepares the speech folder (`folder`, or a private one beside it; left-over
+  // audio files are removed) and starts the player thread. Once, before the
+  // job processor starts; without it speech jobs do nothing. Throws
+  // std::system_error when the player's thread cannot be made.
+  void StartSpeech(const std::filesystem::path& folder);
+  // "Stop Active Speech": ends the message being read aloud. GUI thread, returns at once.
+  void StopSpeech();
+
   // Start-up, in this order; each returns at once.
   void StartWorkThread();  // and asks for the automatic update check
   void StartJobProcessor();
@@ -52,9 +64,10 @@ class Workers {
   // ones are asked to stop: their waits, web exchanges and child processes end.
   void RequestStop();
   // Ends every thread: asks them to stop, stops the link (no more hooks or
-  // refresh requests), then joins the job processor, the work thread and the
-  // update thread. False when one of them had not ended by `deadline`; it then
-  // still runs, and nothing it uses may be destroyed.
+  // refresh requests), then joins the job processor, the work thread, the
+  // update thread and the speech player's thread. False when one of them had
+  // not ended by `deadline`; it then still runs, and nothing it uses may be
+  // destroyed.
   bool Shutdown(Clock::time_point deadline = Clock::time_point::max());
 
   // GUI thread, never blocks. False when the request was not queued (a mass
@@ -93,5 +106,10 @@ class Workers {
   std::mutex massMessageMutex_;  // guards massMessage_
   MassMessageRequest massMessage_;
   std::unique_ptr<net::ServiceClients> webClients_;
+  // Speech: made by StartSpeech before the job processor starts, the player
+  // shut down with the job processor; the speaker is used by speech jobs only.
+  std::unique_ptr<speech::SpeechFolder> speechFolder_;
+  std::unique_ptr<speech::AudioPlayer> player_;
+  speech::Speaker speaker_;
   skype::SkypeLink link_;  // declared last: its threads use everything above
 };

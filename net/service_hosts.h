@@ -12,7 +12,7 @@ namespace net {
 inline constexpr int kServicePort = 80;
 
 // Google is reached at its web host; the "Host:" line of a translation names the
-// Translate host (the speech endpoint is reached there too).
+// Translate host. The speech endpoint is reached at the Translate host itself.
 inline constexpr std::string_view kGoogleWebHost = "www.google.com";
 inline constexpr std::string_view kGoogleTranslateHost = "translate.google.com";
 inline constexpr std::string_view kBingHost = "www.microsofttranslator.com";
@@ -22,6 +22,7 @@ inline constexpr std::string_view kPromtHost = "www.online-translator.com";
 inline constexpr std::string_view kYandexHost = "translate.yandex.net";
 inline constexpr std::string_view kNaturalReadersHost = "api.naturalreaders.com";
 inline constexpr std::string_view kISpeechHost = "api.ispeech.org";
+inline constexpr std::string_view kGoogleSpeechHost = kGoogleTranslateHost;
 inline constexpr std::string_view kRobotHost = "www.pandorabots.com";
 // The maker's servers: the update file, and the web pages (the home page, which
 // is also the download page).

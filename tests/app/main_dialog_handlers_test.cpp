@@ -31,8 +31,8 @@ TEST_F(DialogTest, StartUpRunsInOrderWithTheHooksLast) {
                                              "status countdown",
                                              "folders",
                                              "settings",
-                                             "speech left-overs",
                                              "web clients",
+                                             "speech",
                                              "controls",
                                              "lists",
                                              "pickers",
@@ -111,6 +111,15 @@ TEST_F(DialogTest, ControlsSetTheirSettings) {
   d.GetSpeechRateCombo()->SetSelection(5);
   Fire(d.GetSpeechRateCombo(), wxEVT_COMBOBOX);
   EXPECT_EQ(SavedSettings().SpeechRate, 5);
+
+  // The narrators: "no narrator", then the 106 voices; the choice is stored at once.
+  wxListBox* narrators = d.GetNarratorList();
+  ASSERT_EQ(narrators->GetCount(), 107u);
+  EXPECT_EQ(narrators->GetString(23), "US English Female (default) [web based service]");
+  EXPECT_EQ(narrators->GetString(106), "Welsh (Google) [web based service]");
+  narrators->SetSelection(23);
+  Fire(narrators, wxEVT_LISTBOX);
+  EXPECT_EQ(SavedSettings().SpeechVoice, 23);
 
   // The translation service and its languages, from the lists beside the program.
   d.GetTranslatorPicker()->SetSelection(5);

@@ -1,0 +1,88 @@
+#pragma once
+// Plays speech replies with the external player, one after another on a
+// thread of its own, so the job processor goes on with translations and
+// robot answers while a message is read aloud.
+//
+// The player is started by name from PATH with an argument vector, its
+// standard input from /dev/null and with its terminal and remote-control
+// input off, so it cannot take the keystrokes of the terminal the program was
+// started from. No audio output is chosen here: the user's own player
+// configuration decides where the sound goes. Each file is removed once its
+// player has exited.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/cancellation.h"
+#include "speech/speech_folder.h"
+
+namespace speech {
+
+struct PlayerOptions {
+  std::string program = "mplayer";
+  // A player that runs longer than this is ended (no message is that long).
+  std::chrono::milliseconds longestPlayback = std::chrono::minutes(10);
+  // Replies waiting to be played beyond this many are dropped: messages that
+  // arrive much faster than they can be spoken would otherwise pile up.
+  std::size_t maxWaiting = 16;
+};
+
+// The argument vector the player gets for `file`.
+std::vector<std::string> PlayerCommand(const std::string& program, const std::string& file);
+
+class AudioPlayer {
+ public:
+  explicit AudioPlayer(const SpeechFolder& folder, PlayerOptions options = {});
+  ~AudioPlayer();  // Shutdown()
+  AudioPlayer(const AudioPlayer&) = delete;
+  AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+  void Start();
+
+  // Any thread. Saves the audio body of an HTTP reply (see AudioBody) and
+  // queues it behind the replies still waiting. False when nothing was queued:
+  // no audio in the reply, no folder, too many waiting, or shut down.
+  bool PlayAudioResponse(std::string_view reply);
+
+  // Any thread, returns at once: ends the player that is running and drops
+  // the replies waiting behind it. Messages arriving later are played.
+  void StopActive();
+
+  // Returns at once: nothing is played any more, and the player that runs is
+  // ended by the thread (which then ends too).
+  void RequestStop();
+  // Waits for the thread until `deadline`; true when it ended (or never ran).
+  bool JoinUntil(base::StoppableThread::Clock::time_point deadline);
+  // RequestStop, then waits for the thread however long it takes (bounded by
+  // the player's grace time).
+  void Shutdown();
+
+  // Waits until nothing is playing or waiting, or `limit` passes. True when idle.
+  bool WaitUntilIdle(std::chrono::milliseconds limit);
+
+ private:
+  void Run(std::stop_token stop);
+  void Play(const AudioFile& file, std::stop_token stop);
+
+  const SpeechFolder& folder_;
+  const PlayerOptions options_;
+
+  std::mutex mutex_;  // guards waiting_, playing_, current_, shutDown_
+  std::condition_variable_any changed_;
+  std::deque<AudioFile> waiting_;
+  bool playing_ = false;
+  std::optional<std::stop_source> current_;  // the running playback's own stop
+  bool shutDown_ = false;
+
+  base::StoppableThread thread_;  // last: joined before the members above go
+};
+
+}  // namespace speech

@@ -1,0 +1,57 @@
+#pragma once
+// The private folder the audio files live in while they are played, and the
+// files themselves.
+//
+// The folder's name is fixed and sits in the shared temporary directory, so
+// anyone could make it first. It is used only when it is a real folder of
+// ours (its mode is tightened to 0700); a link, or a folder of another user,
+// makes us use a fresh folder from mkdtemp beside it instead, which goes away
+// with this object. Files are created exclusively, without following links,
+// under names nobody can guess.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace speech {
+
+// One audio file; removed when the object goes.
+class AudioFile {
+ public:
+  explicit AudioFile(std::filesystem::path path) : path_(std::move(path)) {}
+  ~AudioFile();
+  AudioFile(AudioFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+  AudioFile& operator=(AudioFile&&) = delete;
+  AudioFile(const AudioFile&) = delete;
+  AudioFile& operator=(const AudioFile&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class SpeechFolder {
+ public:
+  // Prepares `preferred` (made with mode 0700 when missing) or a private folder
+  // beside it, and removes the audio files a previous run left in it. Never
+  // throws; when no folder can be had, Ready() is false and nothing is saved.
+  explicit SpeechFolder(std::filesystem::path preferred);
+  ~SpeechFolder();  // removes the folder when it is the mkdtemp one
+  SpeechFolder(const SpeechFolder&) = delete;
+  SpeechFolder& operator=(const SpeechFolder&) = delete;
+
+  bool Ready() const { return !path_.empty(); }
+  const std::filesystem::path& Path() const { return path_; }
+  bool UsesFallback() const { return fallback_; }
+
+  // Saves `bytes` in a new file of the folder; nothing when that fails (the
+  // folder is not ready, the disk is full).
+  std::optional<AudioFile> Save(std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+  bool fallback_ = false;  // path_ came from mkdtemp and is ours to remove
+};
+
+}  // namespace speech
