@@ -12,7 +12,8 @@ void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
   // The speech rates and the "no narrator" entry are interface texts too.
   ui::FillSpeechRates(m_speechRateCombo, settingsStore.Get().SpeechRate);
   ui::layout::FitToItems(m_speechRateCombo, ui::layout::kContactComboWidth);
-  if (m_narratorList->GetCount() > 0) m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
+  if (m_narratorList->GetCount() > 0)
+    m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
 }
 
 void MainDialog::OnIntegrationMode(wxCommandEvent&) {
