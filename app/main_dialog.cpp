@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
@@ -139,6 +140,17 @@ void MainDialog::EnlargeFonts() {
     wxFont font = control->GetFont();
     font.SetPointSize(static_cast<int>(font.GetPointSize() * 1.5));
     control->SetFont(font);
+    // The page was laid out for the smaller text; a label would be cut. The
+    // toolkit's own idea of the label's size follows the font only later,
+    // so the room is measured here with the new font.
+    if (auto* label = dynamic_cast<wxStaticText*>(control)) {
+      wxClientDC dc(label);
+      dc.SetFont(font);
+      // Two pixels for rounding between this measure and the toolkit's.
+      label->SetMinSize(dc.GetMultiLineTextExtent(label->GetLabel()) + wxSize(2, 0));
+    }
+    control->InvalidateBestSize();
+    control->GetParent()->Layout();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "app/window_events.h"
 #include "settings/text_util.h"
 #include "translate/contact_languages.h"
+#include "ui/layout_helpers.h"
 
 using app_controls::IndexData;
 using app_controls::SelectedIndexData;
@@ -79,6 +80,8 @@ void MainDialog::RebuildContactPickers() {
     groupPickerIndexes.push_back(entry.groupIndex);
   }
   if (!groupPickerIndexes.empty()) m_massMessageGroupCombo->SetSelection(0);
+  for (wxComboBox* picker : pickers) ui::layout::FitToItems(picker, ui::layout::kContactComboWidth);
+  ui::layout::FitToItems(m_massMessageGroupCombo, ui::layout::kContactComboWidth);
 
   ShowStatus(_("Connected to Skype!"));
   if (alive) statusCountdown.Restart();

@@ -3,6 +3,7 @@
 #include "app/main_dialog.h"
 #include "settings/text_util.h"
 #include "ui/interface_language.h"
+#include "ui/layout_helpers.h"
 
 void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
   const std::wstring menuLanguage =
@@ -10,7 +11,9 @@ void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
   UpdateSettings([&](settings::Settings& s) { s.MenuLanguage = menuLanguage; });
   // The speech rates and the "no narrator" entry are interface texts too.
   ui::FillSpeechRates(m_speechRateCombo, settingsStore.Get().SpeechRate);
-  if (m_narratorList->GetCount() > 0) m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
+  ui::layout::FitToItems(m_speechRateCombo, ui::layout::kContactComboWidth);
+  if (m_narratorList->GetCount() > 0)
+    m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
 }
 
 void MainDialog::OnIntegrationMode(wxCommandEvent&) {
@@ -26,8 +29,8 @@ void MainDialog::OnManualUpdateCheck(wxCommandEvent&) {
 }
 
 void MainDialog::EnableProxyControls(bool enable) {
-  for (wxWindow* control : std::initializer_list<wxWindow*>{m_proxyTypeCombo, m_proxyAddressText, m_proxyPortText,
-                                                             m_proxyUserText, m_proxyPasswordText})
+  for (wxWindow* control : std::initializer_list<wxWindow*>{
+           m_proxyTypeCombo, m_proxyAddressText, m_proxyPortText, m_proxyUserText, m_proxyPasswordText})
     control->Enable(enable);
 }
 

@@ -10,6 +10,7 @@
 #include "net/proxy_settings.h"
 #include "translate/language_tables.h"
 #include "ui/interface_language.h"
+#include "ui/layout_helpers.h"
 
 using app_controls::SelectValid;
 
@@ -81,6 +82,7 @@ void MainDialog::FillPickers() {
   const int translator =
       translate::FindService(s.Translator) ? s.Translator : settings::Settings{}.Translator;
   SelectValid(m_translatorPicker, translator, 0);
+  ui::layout::FitToItems(m_translatorPicker, ui::layout::kTranslatorPickerWidth);
   SelectTranslator(translator);
   // The learning dictionary of a service comes with local translation.
 
@@ -95,5 +97,7 @@ void MainDialog::FillPickers() {
 
   FillCataloguePages();
   ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
+  ui::layout::FitToItems(m_speechRateCombo, ui::layout::kContactComboWidth);
+  ui::layout::FitToItems(m_interfaceLanguageCombo, ui::layout::kContactComboWidth);
   FillNarratorList(s.SpeechVoice);
 }

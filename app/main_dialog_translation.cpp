@@ -5,6 +5,7 @@
 #include "app/main_dialog.h"
 #include "translate/language_tables.h"
 #include "translate/translator_selection.h"
+#include "ui/layout_helpers.h"
 
 using app_controls::DataIndex;
 using app_controls::IndexData;
@@ -17,9 +18,10 @@ wxString Text(std::wstring_view text) { return wxString(text.data(), text.size()
 }  // namespace
 
 void MainDialog::EnableOutgoingControls(bool enable) {
-  for (wxWindow* control : std::initializer_list<wxWindow*>{
-           m_translatorPicker, m_sourceLanguagePicker, m_targetLanguagePicker, m_hideOriginalCheck,
-           m_showFlagsCheck, m_showTranslitCheck, m_translatorLabel, m_sourceLanguageLabel, m_targetLanguageLabel})
+  for (wxWindow* control :
+       std::initializer_list<wxWindow*>{m_translatorPicker, m_sourceLanguagePicker, m_targetLanguagePicker,
+                                        m_hideOriginalCheck, m_showFlagsCheck, m_showTranslitCheck,
+                                        m_translatorLabel, m_sourceLanguageLabel, m_targetLanguageLabel})
     control->Enable(enable);
 }
 
@@ -38,7 +40,9 @@ void MainDialog::OnHideOriginalMessages(wxCommandEvent&) {
   SetFlag(&settings::Settings::HideOriginalMessages, m_hideOriginalCheck->IsChecked());
 }
 
-void MainDialog::OnShowFlags(wxCommandEvent&) { SetFlag(&settings::Settings::ShowFlags, m_showFlagsCheck->IsChecked()); }
+void MainDialog::OnShowFlags(wxCommandEvent&) {
+  SetFlag(&settings::Settings::ShowFlags, m_showFlagsCheck->IsChecked());
+}
 
 void MainDialog::OnShowTranslit(wxCommandEvent&) {
   SetFlag(&settings::Settings::ShowTranslit, m_showTranslitCheck->IsChecked());
@@ -60,7 +64,8 @@ void MainDialog::SelectTranslator(int number) {
   if (service == nullptr) return;
   UpdateSettings([&](settings::Settings& s) { s.Translator = number; });
   // A missing list file keeps the languages of the service before.
-  if (auto lists = translate::LoadLanguageList(programFolder / service->listFile)) languageLists = std::move(*lists);
+  if (auto lists = translate::LoadLanguageList(programFolder / service->listFile))
+    languageLists = std::move(*lists);
 
   const settings::Settings s = settingsStore.Get();
   const std::wstring source = s.*(service->sourceKey);
@@ -69,23 +74,25 @@ void MainDialog::SelectTranslator(int number) {
 
   m_sourceLanguagePicker->Clear();
   for (const translate::LanguageEntry& entry : languageLists.sources)
-    m_sourceLanguagePicker->Append(Text(entry.name), LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")));
+    m_sourceLanguagePicker->Append(Text(entry.name),
+                                   LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")));
   if (plan.sourceSelection) m_sourceLanguagePicker->SetSelection(static_cast<int>(*plan.sourceSelection));
 
   m_targetLanguagePicker->Clear();
   for (const translate::LanguageEntry& entry : languageLists.targets)
-    m_targetLanguagePicker->Append(Text(entry.name), LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")));
+    m_targetLanguagePicker->Append(Text(entry.name),
+                                   LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")));
   if (plan.targetSelection) m_targetLanguagePicker->SetSelection(static_cast<int>(*plan.targetSelection));
   m_targetLanguagePicker->Show(plan.showOutput);
   m_targetLanguageLabel->Show(plan.showOutput);
-  m_sourceLanguagePicker->SetMinSize(wxSize(plan.inputWidth, -1));
-  m_sourceLanguagePicker->SetSize(wxSize(plan.inputWidth, -1));
   if (plan.flagCode) translate::currentFlagCode().Set(*plan.flagCode);
-  m_sourceLanguagePicker->GetParent()->Layout();
+  ui::layout::FitToItems(m_targetLanguagePicker, ui::layout::kLanguagePickerWidth);
+  ui::layout::FitToItems(m_sourceLanguagePicker, plan.inputWidth);
 }
 
 void MainDialog::FillIncomingLanguagePicker(const std::wstring& code) {
-  if (auto list = translate::LoadIncomingLanguages(programFolder / "incoming.dat")) incomingLanguages = std::move(*list);
+  if (auto list = translate::LoadIncomingLanguages(programFolder / "incoming.dat"))
+    incomingLanguages = std::move(*list);
   m_incomingLanguagePicker->Clear();
   for (std::size_t i = 0; i < incomingLanguages.size(); ++i) {
     const translate::LanguageEntry& entry = incomingLanguages[i];
@@ -95,18 +102,21 @@ void MainDialog::FillIncomingLanguagePicker(const std::wstring& code) {
   }
   if (auto found = translate::FindLastByCode(incomingLanguages, code))
     m_incomingLanguagePicker->SetSelection(static_cast<int>(*found));
+  ui::layout::FitToItems(m_incomingLanguagePicker, ui::layout::kLanguagePickerWidth);
 }
 
 void MainDialog::OnTranslatorPicked(wxCommandEvent&) {
   const int selection = m_translatorPicker->GetSelection();
   if (selection == wxNOT_FOUND) return;
-  SelectTranslator(static_cast<int>(DataIndex(m_translatorPicker->GetClientData(static_cast<unsigned>(selection)))));
+  SelectTranslator(
+      static_cast<int>(DataIndex(m_translatorPicker->GetClientData(static_cast<unsigned>(selection)))));
 }
 
 void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
   const int selection = m_sourceLanguagePicker->GetSelection();
   const translate::ServiceInfo* service = translate::FindService(settingsStore.Get().Translator);
-  if (service == nullptr || selection < 0 || static_cast<std::size_t>(selection) >= languageLists.sources.size())
+  if (service == nullptr || selection < 0 ||
+      static_cast<std::size_t>(selection) >= languageLists.sources.size())
     return;
   const translate::LanguageEntry& entry = languageLists.sources[static_cast<std::size_t>(selection)];
   UpdateSettings([&](settings::Settings& s) { s.*(service->sourceKey) = entry.code; });
@@ -117,11 +127,13 @@ void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
 void MainDialog::OnTargetLanguagePicked(wxCommandEvent&) {
   const int selection = m_targetLanguagePicker->GetSelection();
   const translate::ServiceInfo* service = translate::FindService(settingsStore.Get().Translator);
-  if (service == nullptr || selection < 0 || static_cast<std::size_t>(selection) >= languageLists.targets.size())
+  if (service == nullptr || selection < 0 ||
+      static_cast<std::size_t>(selection) >= languageLists.targets.size())
     return;
   const translate::LanguageEntry& entry = languageLists.targets[static_cast<std::size_t>(selection)];
   translate::currentFlagCode().Set(entry.flagCode);
-  if (service->targetKey) UpdateSettings([&](settings::Settings& s) { s.*(service->targetKey) = entry.code; });
+  if (service->targetKey)
+    UpdateSettings([&](settings::Settings& s) { s.*(service->targetKey) = entry.code; });
 }
 
 void MainDialog::OnIncomingLanguagePicked(wxCommandEvent&) {

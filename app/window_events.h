@@ -77,7 +77,7 @@ class WindowGate {
   // GUI thread: the waiting log-pane entries, oldest first.
   std::deque<LogEntry> TakeLog();
 
-  static constexpr std::size_t kDefaultLogLimit = 3000;
+  static constexpr std::size_t kDefaultLogLimit = 2000;
 
  private:
   mutable std::mutex mutex_;  // guards window_, log_, logLimit_

@@ -24,6 +24,8 @@ void MainDialogBaseClass::BuildTranslationPage(wxPanel* page) {
   m_enableTranslationCheck = new wxCheckBox(outgoingBox, wxID_ANY, _("Enable Translation"));
   AddToRow(enableRow, m_enableTranslationCheck);
 
+  // The service and its two languages take two rows: with their flags and
+  // longest names the three pickers do not fit one row of the narrowest window.
   auto* translatorRow = new wxBoxSizer(wxHORIZONTAL);
   outgoing->Add(translatorRow, 0, wxEXPAND);
   m_translatorRowImage = Marker(outgoingBox, "arrows");
@@ -31,18 +33,21 @@ void MainDialogBaseClass::BuildTranslationPage(wxPanel* page) {
   m_translatorLabel = Label(outgoingBox, _("Translator"));
   AddToRow(translatorRow, m_translatorLabel);
   m_translatorPicker = new MyBitmapComboBox(outgoingBox, wxID_ANY);
-  m_translatorPicker->SetMinSize(wxSize(130, -1));
+  m_translatorPicker->SetMinSize(wxSize(kTranslatorPickerWidth, -1));
   AddToRow(translatorRow, m_translatorPicker);
+  auto* languagesRow = new wxBoxSizer(wxHORIZONTAL);
+  outgoing->Add(languagesRow, 0, wxEXPAND);
+  languagesRow->AddSpacer(kMarkerSize.x + 2 * kBorder);
   m_sourceLanguageLabel = Label(outgoingBox, _("Input"));
-  AddToRow(translatorRow, m_sourceLanguageLabel);
+  AddToRow(languagesRow, m_sourceLanguageLabel);
   m_sourceLanguagePicker = new MyBitmapComboBox(outgoingBox, wxID_ANY);
-  m_sourceLanguagePicker->SetMinSize(wxSize(120, -1));
-  AddToRow(translatorRow, m_sourceLanguagePicker);
+  m_sourceLanguagePicker->SetMinSize(wxSize(kLanguagePickerWidth, -1));
+  AddToRow(languagesRow, m_sourceLanguagePicker);
   m_targetLanguageLabel = Label(outgoingBox, _("Output"));
-  AddToRow(translatorRow, m_targetLanguageLabel);
+  AddToRow(languagesRow, m_targetLanguageLabel);
   m_targetLanguagePicker = new MyBitmapComboBox(outgoingBox, wxID_ANY);
-  m_targetLanguagePicker->SetMinSize(wxSize(120, -1));
-  AddToRow(translatorRow, m_targetLanguagePicker);
+  m_targetLanguagePicker->SetMinSize(wxSize(kLanguagePickerWidth, -1));
+  AddToRow(languagesRow, m_targetLanguagePicker);
 
   auto* optionsRow = new wxBoxSizer(wxHORIZONTAL);
   outgoing->Add(optionsRow, 0, wxEXPAND);
@@ -65,7 +70,7 @@ void MainDialogBaseClass::BuildTranslationPage(wxPanel* page) {
   m_translateIncomingCheck = new wxCheckBox(incomingBox, wxID_ANY, _("Translate Incoming Messages"));
   AddToRow(incomingRow, m_translateIncomingCheck);
   m_incomingLanguagePicker = new MyBitmapComboBox(incomingBox, wxID_ANY);
-  m_incomingLanguagePicker->SetMinSize(wxSize(120, -1));
+  m_incomingLanguagePicker->SetMinSize(wxSize(kLanguagePickerWidth, -1));
   AddToRow(incomingRow, m_incomingLanguagePicker);
   m_learningModeCheck = new wxCheckBox(incomingBox, wxID_ANY, _("Learning mode ( Translate locally )"));
   AddToRow(incomingRow, m_learningModeCheck);

@@ -18,7 +18,7 @@ class LogPane {
   // quarter goes at once: removing text at the start lays out everything
   // after it, so doing that for every new entry would cost a full layout each
   // time.
-  static constexpr std::size_t kDefaultMaxEntries = 3000;
+  static constexpr std::size_t kDefaultMaxEntries = 2000;
 
   explicit LogPane(wxRichTextCtrl* control, std::size_t maxEntries = kDefaultMaxEntries);
   LogPane(const LogPane&) = delete;

@@ -10,8 +10,8 @@
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "dialog_fixture.h"
-#include "net/update_check.h"
 #include "net/proxy_values.h"
+#include "net/update_check.h"
 #include "notification_area.h"
 #include "support/temp_dir.h"
 
