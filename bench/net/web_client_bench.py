@@ -16,16 +16,14 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from testlib import free_port  # noqa: E402
+
 REQUESTS = int(os.environ.get("BENCH_REQUESTS", "500"))
 ROUNDS = 3
 USER, PASSWORD = "alice", "s3cret"
 UPDATE_HOST = "www.tessavo.com"
 
-
-def free_port():
-    with socket.socket() as sock:
-        sock.bind(("127.0.0.1", 0))
-        return sock.getsockname()[1]
 
 
 def wait_for_port(port, seconds=10):

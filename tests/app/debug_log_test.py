@@ -9,18 +9,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
+from testlib import wait_until  # noqa: E402
+
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 TRACE_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (Status|Skype_x11|Net): ", re.M)
 CONNECTED = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Status: Connected to Skype$", re.M)
 
 
-def wait_until(predicate, timeout=60.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def read(path):
@@ -62,9 +58,9 @@ def run(program, debug):
             with open(errors, "wb") as sink:
                 proc = subprocess.Popen([program], env=env, stderr=sink)
             if debug:
-                assert wait_until(lambda: CONNECTED.search(read(errors))), \
+                assert wait_until(lambda: CONNECTED.search(read(errors)), 60), \
                     "no time-stamped trace line: " + read(errors)[-2000:]
-            assert wait_until(lambda: asked_for_details(transcript)), "never attached"
+            assert wait_until(lambda: asked_for_details(transcript), 60), "never attached"
             proc.send_signal(signal.SIGTERM)
             assert proc.wait(timeout=30) == 0
             return read(errors)

@@ -2,20 +2,18 @@
 // The stand-in Skype client (sim/skype) as a child process on the test's X
 // display, with its control socket. Ended by its process id.
 
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/test_process.h"
 
 namespace app_test {
 
@@ -24,37 +22,15 @@ class StandInSkype {
   // Starts the stand-in with `scenario` and waits until it announces itself.
   StandInSkype(const std::filesystem::path& scenario, const std::filesystem::path& folder)
       : control_(folder / "skype.sock") {
-    const std::string source = std::getenv("TESSAVO_SOURCE_DIR") ? std::getenv("TESSAVO_SOURCE_DIR") : ".";
-    const std::string script = source + "/sim/skype/skype_client.py";
+    const std::string script = testing_support::SourceDir() + "/sim/skype/skype_client.py";
     const std::string transcript = (folder / "skype-transcript.jsonl").string();
     std::vector<std::string> args = {"/usr/bin/python3", script,      "--scenario",
                                      scenario.string(),  "--control", control_.string(),
                                      "--transcript",     transcript};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    if (::pipe(out) != 0) std::abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
+    process_ = std::make_unique<testing_support::Process>(args);
     // "READY <window id>" once the API window is announced.
-    std::string line;
-    char c;
-    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
+    const std::string line = process_->ReadLine(std::chrono::seconds(60)).value_or("");
     ready_ = line.rfind("READY ", 0) == 0;
-  }
-  ~StandInSkype() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
   }
   StandInSkype(const StandInSkype&) = delete;
   StandInSkype& operator=(const StandInSkype&) = delete;
@@ -81,7 +57,7 @@ class StandInSkype {
 
  private:
   std::filesystem::path control_;
-  pid_t pid_ = -1;
+  std::unique_ptr<testing_support::Process> process_;  // ended by its pid with this object
   bool ready_ = false;
 };
 

@@ -16,18 +16,12 @@ from Xlib import X
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import xwindows  # noqa: E402
+from testlib import wait_until  # noqa: E402
 
 TITLE = "Tessavo Varenth for Skype"
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
-def wait_until(predicate, timeout=30.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return False
 
 
 def transcript_lines(path):

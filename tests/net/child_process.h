@@ -8,25 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "support/test_process.h"
+
 namespace net_testing {
 
-class ChildProcess {
+// Like testing_support::Process, but a line that did not come reads as "".
+class ChildProcess : public testing_support::Process {
  public:
-  // Starts argv[0] (looked up on PATH) with its standard output on a pipe the test
-  // can read lines from; standard error goes to `stderrFile` when given.
-  explicit ChildProcess(std::vector<std::string> argv, const std::string& stderrFile = "");
-  ~ChildProcess();  // SIGTERM, then SIGKILL if it has not gone within 5 s
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // The next line of standard output, or "" after `timeout` or at its end.
-  std::string ReadLine(std::chrono::milliseconds timeout);
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::string pending_;
+  explicit ChildProcess(const std::vector<std::string>& argv, const std::string& stderrFile = "")
+      : Process(argv, Options{.extraFd = -1, .stderrFile = stderrFile}) {}
+  std::string ReadLine(std::chrono::milliseconds timeout) { return Process::ReadLine(timeout).value_or(""); }
 };
 
 // A loopback port that was free a moment ago (for servers that cannot take port 0).
@@ -48,6 +39,6 @@ class StandIn {
   std::uint16_t port_ = 0;
 };
 
-std::string SourceDir();
+using testing_support::SourceDir;
 
 }  // namespace net_testing

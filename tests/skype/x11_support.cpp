@@ -17,61 +17,6 @@ extern char** environ;
 
 namespace skype_test {
 
-Process::Process(const std::vector<std::string>& argv, int extraFd) {
-  int out[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  const int failed = posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  stdout_ = out[0];
-  if (failed != 0) {
-    pid_ = -1;
-    throw std::runtime_error("cannot start " + argv[0]);
-  }
-}
-
-void Process::Stop() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(10000);
-    if (::waitpid(pid_, &status, WNOHANG) == 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-    pid_ = -1;
-  }
-  if (stdout_ >= 0) ::close(stdout_);
-  stdout_ = -1;
-}
-
-std::optional<std::string> Process::ReadLine(std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const std::size_t newline = pending_.find('\n');
-    if (newline != std::string::npos) {
-      std::string line = pending_.substr(0, newline);
-      pending_.erase(0, newline + 1);
-      return line;
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || stdout_ < 0) return std::nullopt;
-    pollfd fd{stdout_, POLLIN, 0};
-    if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = ::read(stdout_, buffer, sizeof buffer);
-    if (got <= 0) return std::nullopt;
-    pending_.append(buffer, static_cast<std::size_t>(got));
-  }
-}
-
 XvfbServer::XvfbServer(int number) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -79,7 +24,7 @@ XvfbServer::XvfbServer(int number) {
   if (number >= 0) argv.push_back(":" + std::to_string(number));
   for (const char* arg : {"-displayfd", "3", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset"})
     argv.emplace_back(arg);
-  process_ = std::make_unique<Process>(argv, fds[1]);
+  process_ = std::make_unique<Process>(argv, Process::Options{.extraFd = fds[1], .stderrFile = {}});
   ::close(fds[1]);
   std::string text;
   pollfd fd{fds[0], POLLIN, 0};
@@ -240,11 +185,6 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     std::this_thread::sleep_for(5ms);
   }
   return true;
-}
-
-std::string SourceDir() {
-  const char* dir = std::getenv("TESSAVO_SOURCE_DIR");
-  return dir ? dir : ".";
 }
 
 }  // namespace skype_test

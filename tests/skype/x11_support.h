@@ -17,32 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_process.h"
+
 struct _XDisplay;
 
 namespace skype_test {
 
 using namespace std::chrono_literals;
 
-// A program started by a test, ended by its pid (SIGTERM, then SIGKILL).
-class Process {
- public:
-  // `extraFd`, when >= 0, is handed to the child as file descriptor 3.
-  explicit Process(const std::vector<std::string>& argv, int extraFd = -1);
-  ~Process() { Stop(); }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  void Stop();
-  bool Running() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-  // The next line of standard output, or nullopt after `limit` or at its end.
-  std::optional<std::string> ReadLine(std::chrono::milliseconds limit);
-
- private:
-  pid_t pid_ = -1;
-  int stdout_ = -1;
-  std::string pending_;
-};
+// A program started by a test, ended by its pid.
+using Process = testing_support::Process;
+using testing_support::SourceDir;
 
 // An Xvfb on a free display number (or on `number` when given).
 class XvfbServer {
@@ -116,7 +101,5 @@ class RawPeer {
 // Waits until `condition` holds, re-checking every few milliseconds; false
 // after `limit`. For state that offers no notification of its own.
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s);
-
-std::string SourceDir();
 
 }  // namespace skype_test
