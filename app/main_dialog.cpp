@@ -17,6 +17,7 @@
 
 #include "app/tray_icon.h"
 #include "app/window_events.h"
+#include "net/debug_log.h"
 #include "settings/settings_file.h"
 #include "translate/text_cleanup.h"
 #include "ui/about_base.h"
@@ -29,8 +30,14 @@ namespace {
 
 std::filesystem::path ToPath(const wxString& text) { return std::filesystem::path(text.utf8_string()); }
 
-// The folder of the running executable: data files ship beside it.
+// The folder of the running executable: data files ship beside it. The
+// kernel's link names the real file, so a start through the installed link
+// in bin/ (or a link of the user's) still finds the data, from any working
+// folder.
 std::filesystem::path ExecutableFolder() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && self.is_absolute()) return self.parent_path();
   return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 }
 
@@ -127,6 +134,7 @@ void MainDialog::DetermineFolders() {
   settingsFolder = settings::SettingsFolder(ToPath(wxStandardPaths::Get().GetUserConfigDir()));
   tempFolder = ToPath(wxStandardPaths::Get().GetTempDir()) / "TessavoVarenth";
   programFolder = ExecutableFolder();
+  net::ProcessDebugLog().Write("Folders", "Program folder: " + programFolder.string());
   // The speech folder is made by the speech player, private to us (it sits in
   // a directory every user can write to).
   std::error_code error;  // a folder that cannot be made does not stop start-up

@@ -159,6 +159,8 @@ class MainDialog : public MainDialogBaseClass {
 
   // Helpers shared by the pages.
   void ShowStatus(const wxString& text);
+  // Whether the session's autostart entry is there.
+  static bool RunsAtStartup();
   void AppendLogLine(const wxString& text, bool italic);
   // Writes the log entries the threads queued, in one layout.
   void FlushLog();

@@ -1,6 +1,13 @@
 // The "Settings" page and the bottom bar's update button.
 
+#include <wx/stdpaths.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/core/autostart.h"
 #include "app/main_dialog.h"
+#include "app/window_events.h"
 #include "settings/text_util.h"
 #include "ui/interface_language.h"
 #include "ui/layout_helpers.h"
@@ -22,7 +29,26 @@ void MainDialog::OnIntegrationMode(wxCommandEvent&) {
   UpdateSettings([&](settings::Settings& s) { s.SkypeIntegration = selection; });
 }
 
-void MainDialog::OnRunAtStartup(wxCommandEvent&) {}
+namespace {
+
+std::filesystem::path OurAutostartFolder() {
+  return appcore::AutostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+}  // namespace
+
+bool MainDialog::RunsAtStartup() { return appcore::AutostartEntryExists(OurAutostartFolder()); }
+
+// The entry is written or removed only here, when the user toggles the box,
+// so an entry the user edited stays as it is until then.
+void MainDialog::OnRunAtStartup(wxCommandEvent&) {
+  const bool wanted = m_runAtStartupCheck->IsChecked();
+  const std::filesystem::path executable(wxStandardPaths::Get().GetExecutablePath().utf8_string());
+  const auto failure = appcore::SetAutostart(OurAutostartFolder(), wanted, appcore::LaunchPath(executable));
+  if (!failure) return;
+  m_runAtStartupCheck->SetValue(RunsAtStartup());
+  PostStatus(wxString::FromUTF8(*failure).ToStdWstring());
+}
 
 void MainDialog::OnManualUpdateCheck(wxCommandEvent&) {
   SetFlag(&settings::Settings::ManualUpdateCheck, m_manualUpdateCheck->IsChecked());

@@ -39,7 +39,8 @@ void MainDialog::SetControlsFromSettings() {
   m_proxyPortText->ChangeValue(wxString::Format("%d", s.ProxyPort));
   m_proxyUserText->ChangeValue(s.ProxyUsername);
   m_proxyPasswordText->ChangeValue(s.ProxyPassword);
-  m_runAtStartupCheck->Disable();
+  m_runAtStartupCheck->Enable();
+  m_runAtStartupCheck->SetValue(RunsAtStartup());
   m_proxyAutoDetectButton->Disable();
 
   const int integration = SelectValid(m_integrationModeCombo, s.SkypeIntegration, defaults.SkypeIntegration);

@@ -292,6 +292,47 @@ TEST_F(DialogTest, AThreadThatCannotBeCreatedIsReportedAndTheProgramRunsOn) {
   EXPECT_EQ(SavedSettings().ShowTranslit, 1);
 }
 
+TEST_F(DialogTest, RunAtStartupWritesAndRemovesTheSessionEntry) {
+  const std::filesystem::path config = home.path() / "conf";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  struct Unset {
+    ~Unset() { ::unsetenv("XDG_CONFIG_HOME"); }
+  } unset;
+  const std::filesystem::path entry = config / "autostart" / "tessavo-varenth.desktop";
+  {
+    TestDialog& d = Open();
+    wxCheckBox* box = d.GetRunAtStartupCheck();
+    EXPECT_TRUE(box->IsEnabled());
+    EXPECT_FALSE(box->IsChecked());
+    box->SetValue(true);
+    Fire(box, wxEVT_CHECKBOX);
+    EXPECT_TRUE(std::filesystem::is_regular_file(entry));
+    CloseWindow();
+  }
+  {
+    // The next start shows the entry is there; unchecking removes it.
+    TestDialog& d = Open();
+    wxCheckBox* box = d.GetRunAtStartupCheck();
+    EXPECT_TRUE(box->IsChecked());
+    box->SetValue(false);
+    Fire(box, wxEVT_CHECKBOX);
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    CloseWindow();
+  }
+  {
+    // A file where the configuration folder should be: the box goes back and
+    // the status line says why.
+    std::filesystem::remove_all(config);
+    testing_support::WriteFile(config, "not a folder");
+    TestDialog& d = Open();
+    wxCheckBox* box = d.GetRunAtStartupCheck();
+    box->SetValue(true);
+    Fire(box, wxEVT_CHECKBOX);
+    EXPECT_FALSE(box->IsChecked());
+    EXPECT_TRUE(PumpUntil([&] { return d.StatusLine().Contains("conf/autostart"); })) << d.StatusLine();
+  }
+}
+
 TEST_F(DialogTest, RemoveWithNothingSelectedSaysSoAndChangesNothing) {
   WriteSettings("RobotUserList=bob,alice\nTranslateOnlyList=alice|de\n");
   TestDialog& d = Open();

@@ -1,7 +1,9 @@
 // Build-time generator of the built-in images.
-//   make_images <generated .cpp> <window icon .ico>
+//   make_images <generated .cpp> <window icon .ico> [<icon folder>]
 // Draws every picture, writes the C++ source that compiles them into the
-// program, and writes the window icon that ships beside the program.
+// program, and writes the window icon that ships beside the program. With an
+// icon folder it also writes the desktop's icon in the usual sizes there, as
+// tessavo-varenth-<size>.png.
 
 #include <cstdio>
 #include <fstream>
@@ -25,6 +27,8 @@ struct Entry {
 };
 
 constexpr int kTab = 32;
+// The sizes desktops look for in the hicolor theme (menus, docks, dialogs).
+constexpr int kDesktopIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 // Registration order; the file name's extension decides the format.
 std::vector<Entry> Entries() {
@@ -73,8 +77,8 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: make_images <generated.cpp> <icon.ico>\n";
+  if (argc != 3 && argc != 4) {
+    std::cerr << "usage: make_images <generated.cpp> <icon.ico> [<icon folder>]\n";
     return 2;
   }
   std::string source =
@@ -106,6 +110,16 @@ int main(int argc, char** argv) {
   if (!WriteFile(argv[2], std::string(icon.begin(), icon.end()))) {
     std::cerr << "make_images: cannot write " << argv[2] << "\n";
     return 1;
+  }
+  if (argc == 4) {
+    for (const int size : kDesktopIconSizes) {
+      const Bytes png = images::EncodePng(images::DrawGlobe(size));
+      const std::string path = std::string(argv[3]) + "/tessavo-varenth-" + std::to_string(size) + ".png";
+      if (!WriteFile(path, std::string(png.begin(), png.end()))) {
+        std::cerr << "make_images: cannot write " << path << "\n";
+        return 1;
+      }
+    }
   }
   return 0;
 }
