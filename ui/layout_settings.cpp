@@ -28,11 +28,14 @@ void MainDialogBaseClass::BuildSettingsPage(wxPanel* page) {
   modes.Add(_("New message"));
   m_integrationModeCombo = Choice(generalBox, kContactComboWidth, modes);
   generalGrid->Add(m_integrationModeCombo, 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+  // The two options share a row, so that the page fits the window's smallest size.
+  auto* optionsRow = new wxBoxSizer(wxHORIZONTAL);
+  general->Add(optionsRow, 0, wxEXPAND);
   m_runAtStartupCheck = new wxCheckBox(generalBox, wxID_ANY, _("Run at system startup"));
   m_runAtStartupCheck->Disable();  // the program cannot install itself as a start-up item
-  general->Add(m_runAtStartupCheck, 0, wxLEFT | wxRIGHT | wxTOP, kBorder);
+  AddToRow(optionsRow, m_runAtStartupCheck);
   m_manualUpdateCheck = new wxCheckBox(generalBox, wxID_ANY, _("Manual update check"));
-  general->Add(m_manualUpdateCheck, 0, wxALL, kBorder);
+  AddToRow(optionsRow, m_manualUpdateCheck);
 
   auto* connection = new wxStaticBoxSizer(wxVERTICAL, page, _("Connection Settings"));
   wxStaticBox* connectionBox = connection->GetStaticBox();

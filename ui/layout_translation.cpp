@@ -72,8 +72,13 @@ void MainDialogBaseClass::BuildTranslationPage(wxPanel* page) {
   m_incomingLanguagePicker = new MyBitmapComboBox(incomingBox, wxID_ANY);
   m_incomingLanguagePicker->SetMinSize(wxSize(kLanguagePickerWidth, -1));
   AddToRow(incomingRow, m_incomingLanguagePicker);
+  // Learning mode on a row of its own, under the check box: beside a picker
+  // as wide as its longest language it does not fit the narrowest window.
+  auto* learningRow = new wxBoxSizer(wxHORIZONTAL);
+  incoming->Add(learningRow, 0, wxEXPAND);
+  learningRow->AddSpacer(kMarkerSize.x + 2 * kBorder);
   m_learningModeCheck = new wxCheckBox(incomingBox, wxID_ANY, _("Learning mode ( Translate locally )"));
-  AddToRow(incomingRow, m_learningModeCheck);
+  AddToRow(learningRow, m_learningModeCheck);
 
   auto* dashboard = new wxStaticBoxSizer(wxVERTICAL, page, _("Status dashboard"));
   column->Add(dashboard, 1, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, kBorder);

@@ -431,13 +431,12 @@ TEST_F(DialogTest, LogPaneKeepsOnlyItsNewestEntries) {
   EXPECT_EQ(d.GetStatusDashboard()->GetCommandProcessor()->GetCommands().GetCount(), 0u);
 }
 
-TEST_F(DialogTest, HomepageAndUpdateCheckDoNotWait) {
+// (That "Check for update" and "Broadcast" only post to the work thread, which
+// never blocks and queues a repeated request once, is the work thread's test.)
+TEST_F(DialogTest, HomepageOpensTheDownloadPage) {
   TestDialog& d = Open();
   Click(d.GetHomepageButton());
   EXPECT_EQ(d.pagesOpened, std::vector<std::string>{net::DownloadPageUrl()});
-  // Handed to the work thread without waiting, however often it is pressed.
-  for (int i = 0; i < 3; ++i) Click(d.GetCheckForUpdateButton());
-  for (int i = 0; i < 3; ++i) Click(d.GetBroadcastButton());
 }
 
 }  // namespace

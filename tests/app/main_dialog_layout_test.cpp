@@ -1,11 +1,17 @@
 // The window as a user sees it once it is in use: attached, the pickers
 // filled and chosen, in every shipped interface language, at the opening size
 // and at the smallest the window allows. Every picker and every label gets
-// the room it asks for and lies inside its page, so no picker loses its image
-// or the end of its text and no label is cut.
+// the room it asks for, and every control lies inside its page and its group
+// box, so no picker loses its image or the end of its text, no label is cut
+// and nothing is hidden past the page's bottom.
 
 #include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -28,29 +34,48 @@ std::vector<std::string> ShippedInterfaceLanguages() {
   return names;
 }
 
-// Pickers and labels on the shown page that got less than their best size,
-// or that reach past the page's edge.
+// Where `w` is on the screen. A group box's own screen position here is that
+// of its inside, below its label, so take its place in its parent instead.
+wxPoint ScreenPosition(wxWindow* w) {
+  if (dynamic_cast<wxStaticBox*>(w) != nullptr) return w->GetParent()->ClientToScreen(w->GetPosition());
+  return w->GetScreenPosition();
+}
+
+// Lists and multi-line texts scroll what does not fit; any other control
+// shorter or narrower than its best size is drawn cut.
+bool Scrolls(wxWindow* w) {
+  if (dynamic_cast<wxListBox*>(w) != nullptr || dynamic_cast<wxListCtrl*>(w) != nullptr) return true;
+  auto* text = dynamic_cast<wxTextCtrl*>(w);
+  return text != nullptr && text->IsMultiLine();
+}
+
+// Controls on the shown page that got less than they need: a control that
+// does not scroll smaller than its best size, or any control reaching past
+// the page's edge or past the group box it sits in (a user sees it cut off).
 std::vector<std::string> CrampedControls(wxWindow* page) {
   std::vector<wxWindow*> windows;
   window_test::Descendants(page, windows);
   const wxRect area(page->GetScreenPosition(), page->GetClientSize());
   std::vector<std::string> cramped;
   for (wxWindow* w : windows) {
-    if (!w->IsShown()) continue;
-    if (dynamic_cast<wxComboBox*>(w) == nullptr && dynamic_cast<wxStaticText*>(w) == nullptr) continue;
+    if (!w->IsShown() || Scrolls(w->GetParent())) continue;
     const wxSize size = w->GetSize();
-    const wxSize best = w->GetBestSize();
-    const wxRect rect(w->GetScreenPosition(), size);
+    const wxRect rect(ScreenPosition(w), size);
     std::string name = wxString(w->GetClassInfo()->GetClassName()).utf8_string();
     if (auto* text = dynamic_cast<wxItemContainerImmutable*>(w); text && text->GetSelection() != wxNOT_FOUND)
       name += " \"" + text->GetStringSelection().utf8_string() + "\"";
     else
       name += " \"" + w->GetLabel().utf8_string() + "\"";
-    if (size.x < best.x || size.y < best.y)
+    const bool measured = dynamic_cast<wxStaticBox*>(w) == nullptr && !Scrolls(w);
+    const wxSize best = w->GetBestSize();
+    auto* box = dynamic_cast<wxStaticBox*>(w->GetParent());
+    if (measured && (size.x < best.x || size.y < best.y))
       cramped.push_back(name + " is " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", needs " +
                         std::to_string(best.x) + "x" + std::to_string(best.y));
     else if (!area.Contains(rect))
       cramped.push_back(name + " reaches past the page");
+    else if (box != nullptr && !wxRect(ScreenPosition(box), box->GetSize()).Contains(rect))
+      cramped.push_back(name + " reaches past its box \"" + box->GetLabel().utf8_string() + "\"");
   }
   return cramped;
 }
@@ -64,7 +89,7 @@ class LayoutTest : public DialogTest {
   std::unique_ptr<StandInSkype> skype;
 };
 
-TEST_F(LayoutTest, EveryPickerAndLabelGetsItsRoomInUseInEveryLanguageAndSize) {
+TEST_F(LayoutTest, EveryControlGetsItsRoomInUseInEveryLanguageAndSize) {
   ASSERT_TRUE(skype->Ready());
   const std::vector<std::string> languages = ShippedInterfaceLanguages();
   ASSERT_FALSE(languages.empty());

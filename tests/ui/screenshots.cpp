@@ -1,7 +1,10 @@
 // Renders the main window's ten pages, the About dialog and the contact
 // language dialog to PNG files, so the window can be looked at without a
-// desktop. Runs on whatever X display DISPLAY names (scripts/screenshot starts
-// a private Xvfb).
+// desktop; then the ten pages again as a user sees them in use (in-use/):
+// attached to the stand-in Skype client, the pickers filled, Google with
+// AUTO -> German, incoming translation on, a few lines in the log. Runs on
+// whatever X display DISPLAY names (scripts/screenshot starts a private Xvfb);
+// TESSAVO_SOURCE_DIR names the source folder, where the stand-in lives.
 //   tessavo_screenshots [folder] [--size WIDTHxHEIGHT] [--language NAME]
 
 #include <X11/Xlib.h>
@@ -14,11 +17,17 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "app/main_dialog.h"
+#include "app/standin_skype.h"
 #include "settings/settings.h"
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
@@ -79,6 +88,78 @@ bool Capture(wxWindow* window, const std::filesystem::path& file) {
 const char* const kPageFiles[] = {"01-translation",   "02-greeting", "03-fun-art",         "04-robot",
                                   "05-mass-message",  "06-speech",   "07-contacts-filter", "08-settings",
                                   "09-voice-changer", "10-recorder"};
+
+// The program's window, with the questions it would ask printed instead.
+class InUseWindow : public MainDialog {
+ public:
+  using MainDialog::MainDialog;
+
+ protected:
+  bool ConfirmQuit() override { return true; }
+  void ShowMessage(const wxString& text, const wxString&) override {
+    std::fprintf(stderr, "message: %s\n", text.utf8_string().c_str());
+  }
+  int ChooseContactLanguage(const wxString&, const std::wstring&) override { return -1; }
+  void OpenWebPage(const wxString&) override {}
+};
+
+// Handles events until `done` holds or `limit` passed.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(15)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    wxTheApp->Yield(true);
+    wxMilliSleep(20);
+  }
+  return true;
+}
+
+// The ten pages of the program's own window in use, in a private home folder.
+bool CaptureInUse(const std::filesystem::path& folder, wxSize size, const std::wstring& language) {
+  const char* source = std::getenv("TESSAVO_SOURCE_DIR");
+  if (source == nullptr) {
+    std::fprintf(stderr, "tessavo_screenshots: TESSAVO_SOURCE_DIR is not set; no in-use pages\n");
+    return false;
+  }
+  const std::filesystem::path home = folder / "home";
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home / "TessavoVarenth");
+  ::setenv("HOME", home.c_str(), 1);
+  // Nothing is translated here; keep host look-ups out of it.
+  ::setenv("TESSAVO_SERVICE_ADDRESS", "127.0.0.1:9", 1);
+  std::ofstream(home / "TessavoVarenth" / "TessavoVarenth.ini")
+      << "MenuLanguage=" << wxString(language).utf8_string()
+      << "\nTranslator=0\nGoogleFromLang=AUTO\nGoogleToLang=de\nTranslateIncoming=1\n"
+         "TranslateIncomingLanguage=de\nEnableTranslation=1\n";
+  bool ok = true;
+  {
+    app_test::StandInSkype skype(std::filesystem::path(source) / "sim/skype/demo_scenario.json", home);
+    if (!skype.Ready()) {
+      std::fprintf(stderr, "tessavo_screenshots: the stand-in Skype client did not start\n");
+      return false;
+    }
+    MainDialogOptions options;
+    options.trayIcon = false;
+    auto* window = new InUseWindow(nullptr, options);
+    window->SetSize(size);
+    window->Centre(wxBOTH);
+    window->Show();
+    if (!PumpUntil(
+            [&] { return window->GetStatusDashboard()->GetValue().Contains("Connected to Skype!"); })) {
+      std::fprintf(stderr, "tessavo_screenshots: the window did not attach to the stand-in\n");
+      ok = false;
+    }
+    std::filesystem::create_directories(folder / "in-use");
+    for (int page = 0; page < MainDialogBaseClass::kPageCount; ++page) {
+      window->GetNotebook()->SetSelection(page);
+      ok &= Capture(window, folder / "in-use" / (std::string(kPageFiles[page]) + ".png"));
+    }
+    window->Quit();
+    Settle();
+  }
+  std::filesystem::remove_all(home);
+  return ok;
+}
 
 }  // namespace
 
@@ -158,6 +239,7 @@ int main(int argc, char** argv) {
 
     window->Destroy();
     Settle();
+    ok &= CaptureInUse(folder, size, language);
   }
   wxEntryCleanup();
   return ok ? 0 : 1;
