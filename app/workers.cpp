@@ -37,10 +37,11 @@ appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
 class MassMessageToWindow final : public tools::MassMessageEvents {
  public:
   explicit MassMessageToWindow(skype::ContactBook& contacts) : contacts_(contacts) {}
-  void Status(const std::wstring& text) override { PostStatus(text); }
+  void StatusLine(const std::wstring& text) override { PostStatus(text); }
   void Progress(int percent) override { PostProgress(percent); }
   void EmptyMessage() override {
-    PostNotice({wxString(wxMessageBoxCaptionStr).ToStdWstring(), std::wstring(tools::kEmptyMassMessage)});
+    PostNotice({net::kNoticeMessage, std::wstring(tools::kEmptyMassMessage),
+                wxString(wxMessageBoxCaptionStr).ToStdWstring()});
   }
   void SendTo(const std::wstring& handle, const std::wstring& text) override {
     contacts_.OpenBroadcastChat(handle, text);

@@ -87,14 +87,14 @@ void SendMassMessage(const MassMessage& message, MassMessageEvents& events, std:
   const std::size_t count = message.members.size();
   if (count == 0) return;
 
-  events.Status(L"Sending mass message to " + std::to_wstring(count) + L" contacts...");
+  events.StatusLine(L"Sending mass message to " + std::to_wstring(count) + L" contacts...");
   Progress progress(count);
   // The handles were taken when the user pressed the button: a contact refresh
   // meanwhile can neither shorten the list nor shift a text to someone else.
   for (const std::wstring& handle : message.members) {
     if (stop.stop_requested()) return;
     const std::wstring name = DisplayName(handle, message.contacts);
-    events.Status(L"Sending mass message to " + name + L"...");
+    events.StatusLine(L"Sending mass message to " + name + L"...");
     // The own-text entry that lets the pipeline recognise the echo is made
     // when the text is written into the chat, not here.
     events.SendTo(handle, PersonalisedText(text, name));
@@ -103,7 +103,7 @@ void SendMassMessage(const MassMessage& message, MassMessageEvents& events, std:
     if (!waited) return;
   }
   events.Progress(100);
-  events.Status(std::wstring(kMassMessageFinished));
+  events.StatusLine(std::wstring(kMassMessageFinished));
 }
 
 }  // namespace tools

@@ -32,7 +32,7 @@ struct MassMessage {
 class MassMessageEvents {
  public:
   virtual ~MassMessageEvents() = default;
-  virtual void Status(const std::wstring& text) = 0;
+  virtual void StatusLine(const std::wstring& text) = 0;
   virtual void Progress(int percent) = 0;
   // The text is empty: the user is told kEmptyMassMessage.
   virtual void EmptyMessage() = 0;

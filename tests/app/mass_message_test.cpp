@@ -3,6 +3,11 @@
 // text into it, without bringing the chats to the front; the program's own
 // texts are not taken for messages to translate.
 
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+// Needs wx/msgdlg.h first.
+#include <wx/generic/msgdlgg.h>
+
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -35,6 +40,25 @@ struct OutgoingJobs {
     std::lock_guard lock(mutex);
     return bodies;
   }
+};
+
+// Answers the next message box with OK from inside its modal run and notes
+// its caption and text.
+class BoxAnswerer : public wxTimer {
+ public:
+  BoxAnswerer() {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      for (wxWindow* window : wxTopLevelWindows)
+        if (auto* box = dynamic_cast<wxGenericMessageDialog*>(window); box != nullptr && box->IsModal()) {
+          Stop();
+          shown.push_back(box->GetTitle().utf8_string() + ": " + box->GetMessage().utf8_string());
+          box->EndModal(wxID_OK);
+          return;
+        }
+    });
+    Start(20);
+  }
+  std::vector<std::string> shown;
 };
 
 class MassMessageTest : public DialogTest {
@@ -121,7 +145,6 @@ TEST_F(MassMessageTest, BroadcastPersonalisesTheTextForEachMemberOfTheGroup) {
   EXPECT_EQ(Count("OPEN CHAT "), 0u);
   // The text stays in the box for another group.
   EXPECT_EQ(d.GetMassMessageText()->GetValue(), "Bye <Contact>");
-  EXPECT_TRUE(d.messages.empty());
 
   // The texts' echoes are not translated; what the user types still is.
   skype->Command("type alice Something of my own");
@@ -132,9 +155,10 @@ TEST_F(MassMessageTest, BroadcastPersonalisesTheTextForEachMemberOfTheGroup) {
 TEST_F(MassMessageTest, AnEmptyTextIsRefusedWithAMessage) {
   TestDialog& d = OpenAttached();
   d.GetMassMessageText()->SetValue("   \n\t ");
+  BoxAnswerer answerer;
   Click(d.GetBroadcastButton());
-  ASSERT_TRUE(PumpUntil([&] { return !d.messages.empty(); }));
-  EXPECT_EQ(d.messages, std::vector<std::string>{"Cannot send empty message!"});
+  ASSERT_TRUE(PumpUntil([&] { return !answerer.shown.empty(); }));
+  EXPECT_EQ(answerer.shown, std::vector<std::string>{"Message: Cannot send empty message!"});
   // A real text afterwards goes out: the refusal left nothing behind.
   d.GetMassMessageText()->SetValue("News for <Contact>");
   d.GetMassMessageGroupCombo()->SetStringSelection("All my friends ( 5 )");

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 // "send:handle:text", "pause:100".
 class Recorder final : public MassMessageEvents {
  public:
-  void Status(const std::wstring& text) override { log.push_back(L"status:" + text); }
+  void StatusLine(const std::wstring& text) override { log.push_back(L"status:" + text); }
   void Progress(int percent) override {
     log.push_back(L"progress:" + std::to_wstring(percent));
     percents.push_back(percent);
