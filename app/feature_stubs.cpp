@@ -2,6 +2,4 @@
 
 void TalkRobotJob(appcore::MessageJob&&, std::stop_token) {}
 
-void RunMassMessage(const MassMessageRequest&, std::stop_token) {}
-
 std::optional<std::wstring> DrawRandomRobotId() { return std::nullopt; }

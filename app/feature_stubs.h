@@ -10,20 +10,10 @@
 
 #include "app/core/message_job.h"
 
-// What the mass message needs, taken from the window when "Broadcast" is
-// pressed, so the work thread never reads a control.
-struct MassMessageRequest {
-  std::wstring text;    // the message, placeholders not yet replaced
-  int groupIndex = -1;  // index of the chosen group in the group table, -1 for none
-};
-
 // Job processor: queue 1 (the translation jobs are in translation_jobs.h, the
 // speech jobs in workers.cpp). `stop` is requested when the program quits:
 // every wait of a job ends then.
 void TalkRobotJob(appcore::MessageJob&& job, std::stop_token stop);
-
-// Work thread.
-void RunMassMessage(const MassMessageRequest& request, std::stop_token stop);
 
 // "Random ID" of the robot page: one of the robot service's most active bots,
 // or nothing when none could be fetched.

@@ -207,6 +207,8 @@ class MainDialog : public MainDialogBaseClass {
   settings::ContactPairList mailerList;
   // The contact table as of the last rebuild; picker items carry indexes into it.
   std::vector<skype::Contact> shownContacts;
+  // The group table as of the last rebuild; groupPickerIndexes index into it.
+  std::vector<skype::Group> shownGroups;
   std::vector<int> groupPickerIndexes;
 
   settings::InterfaceLanguageList interfaceLanguages;

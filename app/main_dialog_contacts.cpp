@@ -75,7 +75,8 @@ void MainDialog::RebuildContactPickers() {
 
   m_massMessageGroupCombo->Clear();
   groupPickerIndexes.clear();
-  for (const skype::GroupPickerEntry& entry : skype::GroupPickerEntries(book.Groups())) {
+  shownGroups = book.Groups();
+  for (const skype::GroupPickerEntry& entry : skype::GroupPickerEntries(shownGroups)) {
     m_massMessageGroupCombo->Append(entry.label);
     groupPickerIndexes.push_back(entry.groupIndex);
   }

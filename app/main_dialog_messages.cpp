@@ -35,14 +35,20 @@ void MainDialog::OnFunArtMessage(wxCommandEvent&) {
 
 void MainDialog::OnBroadcast(wxCommandEvent&) {
   // Everything the mass message needs from the page is taken here, on the GUI
-  // thread; the work thread never reads a control. A second press while the
-  // first is still waiting or running is dropped by the work thread.
-  MassMessageRequest request;
-  request.text = m_massMessageText->GetValue().ToStdWstring();
+  // thread; the work thread never reads a control. The group's members and
+  // their names are those of the last contact rebuild, which the picker
+  // shows. A second press while the first is still waiting or running is
+  // dropped by the work thread. The text stays in the box for another group.
+  tools::MassMessage message;
+  message.text = m_massMessageText->GetValue().ToStdWstring();
   const int selection = m_massMessageGroupCombo->GetSelection();
-  if (selection >= 0 && static_cast<std::size_t>(selection) < groupPickerIndexes.size())
-    request.groupIndex = groupPickerIndexes[static_cast<std::size_t>(selection)];
-  workers->RequestMassMessage(std::move(request));
+  if (selection >= 0 && static_cast<std::size_t>(selection) < groupPickerIndexes.size()) {
+    const int group = groupPickerIndexes[static_cast<std::size_t>(selection)];
+    if (group >= 0 && static_cast<std::size_t>(group) < shownGroups.size())
+      message.members = shownGroups[static_cast<std::size_t>(group)].users;
+  }
+  message.contacts = shownContacts;
+  workers->RequestMassMessage(std::move(message));
 }
 
 void MainDialog::FillNarratorList(int selection) {

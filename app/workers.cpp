@@ -1,6 +1,9 @@
 #include "app/workers.h"
 
+#include <wx/msgdlg.h>
+
 #include <ctime>
+#include <utility>
 
 #include "app/core/chat_routing.h"
 #include "app/translation_jobs.h"
@@ -28,6 +31,25 @@ skype::TraceSink& LinkTrace() {
 appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
   return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
 }
+
+// The mass message's reports become window events; its texts go to the client
+// as the broadcast's, so their chats open without coming to the front.
+class MassMessageToWindow final : public tools::MassMessageEvents {
+ public:
+  explicit MassMessageToWindow(skype::ContactBook& contacts) : contacts_(contacts) {}
+  void StatusLine(const std::wstring& text) override { PostStatus(text); }
+  void Progress(int percent) override { PostProgress(percent); }
+  void EmptyMessage() override {
+    PostNotice({net::kNoticeMessage, std::wstring(tools::kEmptyMassMessage),
+                wxString(wxMessageBoxCaptionStr).ToStdWstring()});
+  }
+  void SendTo(const std::wstring& handle, const std::wstring& text) override {
+    contacts_.OpenBroadcastChat(handle, text);
+  }
+
+ private:
+  skype::ContactBook& contacts_;
+};
 
 }  // namespace
 
@@ -112,12 +134,12 @@ bool Workers::Shutdown(Clock::time_point deadline) {
   return jobsEnded && workEnded && updatesEnded && playerEnded;
 }
 
-bool Workers::RequestMassMessage(MassMessageRequest request) {
+bool Workers::RequestMassMessage(tools::MassMessage message) {
   // Held across Post so the work thread, which takes the request under the
   // same lock, always finds the data of the request it runs.
   std::lock_guard lock(massMessageMutex_);
   if (!work_.Post(appcore::WorkRequest::MassMessage)) return false;
-  massMessage_ = std::move(request);
+  massMessage_ = std::move(message);
   return true;
 }
 
@@ -130,12 +152,13 @@ void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
       PostContactsChanged();
       break;
     case appcore::WorkRequest::MassMessage: {
-      MassMessageRequest mass;
+      tools::MassMessage mass;
       {
         std::lock_guard lock(massMessageMutex_);
-        mass = massMessage_;
+        mass = std::exchange(massMessage_, {});
       }
-      RunMassMessage(mass, stop);
+      MassMessageToWindow events(link_.Contacts());
+      tools::SendMassMessage(mass, events, stop);
       break;
     }
     case appcore::WorkRequest::AutomaticUpdateCheck:

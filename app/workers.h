@@ -20,6 +20,7 @@
 #include "speech/audio_player.h"
 #include "speech/speaker.h"
 #include "speech/speech_folder.h"
+#include "tools/mass_message.h"
 
 class Workers {
  public:
@@ -71,8 +72,9 @@ class Workers {
   bool Shutdown(Clock::time_point deadline = Clock::time_point::max());
 
   // GUI thread, never blocks. False when the request was not queued (a mass
-  // message already waiting or running, or shutting down).
-  bool RequestMassMessage(MassMessageRequest request);
+  // message already waiting or running, or shutting down). `message` holds
+  // what the window showed when "Broadcast" was pressed.
+  bool RequestMassMessage(tools::MassMessage message);
   bool RequestManualUpdateCheck();
 
   skype::SkypeLink& Link() { return link_; }
@@ -104,7 +106,7 @@ class Workers {
   appcore::JobProcessor jobs_;
   LinkEventsToWorkThread linkEvents_{work_};
   std::mutex massMessageMutex_;  // guards massMessage_
-  MassMessageRequest massMessage_;
+  tools::MassMessage massMessage_;
   std::unique_ptr<net::ServiceClients> webClients_;
   // Speech: made by StartSpeech before the job processor starts, the player
   // shut down with the job processor; the speaker is used by speech jobs only.

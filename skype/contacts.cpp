@@ -38,6 +38,7 @@ bool ContactBook::OpenChatWith(std::wstring_view name, std::wstring_view text) {
                            [&](const Contact& c) { return c.fullName == name || c.handle == name; });
     if (it == contacts_.end()) return false;
     it->pendingText = text;
+    it->pendingFromBroadcast = false;
     handle = it->handle;
   }
   // Sent outside the lock: the receive thread may need the table to answer.
@@ -45,8 +46,39 @@ bool ContactBook::OpenChatWith(std::wstring_view name, std::wstring_view text) {
   return true;
 }
 
+bool ContactBook::OpenBroadcastChat(std::wstring_view handle, std::wstring_view text) {
+  if (handle.empty()) return false;
+  {
+    std::lock_guard lock(mutex_);
+    SetPendingLocked(handle, text, true);
+  }
+  return SendText(sink_, L"CHAT CREATE " + std::wstring(handle));
+}
+
+void ContactBook::SetPendingLocked(std::wstring_view handle, std::wstring_view text, bool fromBroadcast) {
+  const int index = FindContactLocked(handle);
+  if (index >= 0) {
+    Contact& contact = contacts_[static_cast<std::size_t>(index)];
+    contact.pendingText = text;
+    contact.pendingFromBroadcast = fromBroadcast;
+    return;
+  }
+  auto held = std::find_if(heldTexts_.begin(), heldTexts_.end(),
+                           [&](const HeldText& h) { return h.handle == handle; });
+  if (held == heldTexts_.end())
+    held = heldTexts_.insert(heldTexts_.end(), HeldText{std::wstring(handle), {}});
+  held->pending = PendingText{std::wstring(text), fromBroadcast};
+}
+
 void ContactBook::BeginRefresh() {
   std::lock_guard lock(mutex_);
+  // The chat asked for may open while the table is being refilled; its text
+  // must still reach it.
+  // A handle is in the table or held, never both, so nothing is held twice.
+  for (Contact& contact : contacts_)
+    if (!contact.pendingText.empty())
+      heldTexts_.push_back(
+          HeldText{contact.handle, {std::move(contact.pendingText), contact.pendingFromBroadcast}});
   contacts_.clear();
   searchPending_ = true;
   friendsPending_ = true;
@@ -145,7 +177,15 @@ std::vector<std::wstring> ContactBook::AddMembersLocked(Group& group,
   for (const std::wstring& user : users) {
     group.users.push_back(user);
     if (FindContactLocked(user) < 0) {
-      contacts_.push_back(Contact{user, {}, {}, false, {}});
+      Contact contact{user, {}, {}, false, {}};
+      auto held = std::find_if(heldTexts_.begin(), heldTexts_.end(),
+                               [&](const HeldText& h) { return h.handle == user; });
+      if (held != heldTexts_.end()) {
+        contact.pendingText = std::move(held->pending.text);
+        contact.pendingFromBroadcast = held->pending.fromBroadcast;
+        heldTexts_.erase(held);
+      }
+      contacts_.push_back(std::move(contact));
       added.push_back(user);
     }
   }
@@ -213,16 +253,21 @@ void ContactBook::SetLanguage(std::wstring_view handle, const std::wstring& lang
   changed_.notify_all();
 }
 
-std::vector<std::wstring> ContactBook::TakePendingTexts(std::wstring_view partner,
-                                                        std::wstring_view creator) {
-  std::vector<std::wstring> texts;
+std::vector<PendingText> ContactBook::TakePendingTexts(std::wstring_view partner, std::wstring_view creator) {
+  std::vector<PendingText> texts;
   std::lock_guard lock(mutex_);
   for (Contact& contact : contacts_) {
     if ((contact.handle == partner || contact.handle == creator) && !contact.pendingText.empty()) {
-      texts.push_back(std::move(contact.pendingText));
+      texts.push_back(PendingText{std::move(contact.pendingText), contact.pendingFromBroadcast});
       contact.pendingText.clear();
+      contact.pendingFromBroadcast = false;
     }
   }
+  std::erase_if(heldTexts_, [&](HeldText& held) {
+    if (held.handle != partner && held.handle != creator) return false;
+    if (!held.pending.text.empty()) texts.push_back(std::move(held.pending));
+    return true;
+  });
   return texts;
 }
 

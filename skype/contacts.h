@@ -16,10 +16,19 @@ namespace skype {
 
 struct Contact {
   std::wstring handle;
-  std::wstring fullName;      // empty until known
-  std::wstring language;      // profile language code; empty until known
-  bool detailsKnown = false;  // the full name or the language has arrived
-  std::wstring pendingText;   // to be sent once the dialog chat with it opens
+  std::wstring fullName;              // empty until known
+  std::wstring language;              // profile language code; empty until known
+  bool detailsKnown = false;          // the full name or the language has arrived
+  std::wstring pendingText;           // to be sent once the dialog chat with it opens
+  bool pendingFromBroadcast = false;  // pendingText belongs to a mass message
+};
+
+// A text handed over when its dialog chat opens. A mass message's chats are
+// not brought to the front: the user would otherwise get one window per
+// recipient, also for answers that come in after the sending loop has ended.
+struct PendingText {
+  std::wstring text;
+  bool fromBroadcast = false;
 };
 
 struct Group {
@@ -53,9 +62,17 @@ class ContactBook {
   // leaves `text` waiting for it and asks the client for a dialog chat. False,
   // with nothing sent, when no contact matches.
   bool OpenChatWith(std::wstring_view name, std::wstring_view text);
+  // The mass message's way: the contact is named by its handle only (a full
+  // name equal to someone else's handle must not redirect the text), and the
+  // text is marked as the broadcast's. A handle missing from the table (a
+  // refresh has just emptied it) still gets its chat: the text waits for the
+  // contact. Returns whether the request reached the client.
+  bool OpenBroadcastChat(std::wstring_view handle, std::wstring_view text);
 
   // Contact refresh: empties the contact table and marks a friends search as
   // pending; the "USERS" answer (or a group's member list) clears the mark.
+  // Texts still waiting for their chat are kept: they go back to their contact
+  // when it is listed again, and to their chat whenever it opens.
   void BeginRefresh();
   bool SearchPending() const;
   // Wait until the search is answered / every contact has details (an empty
@@ -90,7 +107,7 @@ class ContactBook {
   void SetLanguage(std::wstring_view handle, const std::wstring& language);
   // Hands over and clears the pending texts of the contacts whose handle is
   // either party of a dialog chat.
-  std::vector<std::wstring> TakePendingTexts(std::wstring_view partner, std::wstring_view creator);
+  std::vector<PendingText> TakePendingTexts(std::wstring_view partner, std::wstring_view creator);
 
  private:
   // Appends `users` to `group`, adding unknown handles to the contact table.
@@ -102,14 +119,24 @@ class ContactBook {
   void NoMembersAwaitedLocked(int id);
   bool GroupsPendingLocked() const { return groupSearchesOutstanding_ > 0 || !membersAwaited_.empty(); }
   bool AllDetailsKnownLocked() const;
+  // Leaves a text waiting for the contact with this handle, in its record or,
+  // while it is not listed, in heldTexts_. Must be called with mutex_ held.
+  void SetPendingLocked(std::wstring_view handle, std::wstring_view text, bool fromBroadcast);
+
+  struct HeldText {
+    std::wstring handle;
+    PendingText pending;
+  };
 
   CommandSink& sink_;
-  // Guards contacts_, groups_, searchPending_, friendsPending_,
+  // Guards contacts_, heldTexts_, groups_, searchPending_, friendsPending_,
   // groupSearchesOutstanding_, membersAwaited_ and stopped_.
   mutable std::mutex mutex_;
   // Search answered, details or group answers arrived, waiting stopped.
   mutable std::condition_variable changed_;
   std::vector<Contact> contacts_;
+  // Pending texts of contacts not in contacts_ (at most one per handle).
+  std::vector<HeldText> heldTexts_;
   std::vector<Group> groups_;
   bool searchPending_ = false;
   bool friendsPending_ = false;  // no "USERS" answer since the refresh began

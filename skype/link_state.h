@@ -1,6 +1,6 @@
 #pragma once
 // Values of the link shared by its threads and its readers: the signed-in
-// user's handle, the time of the last PONG, and the mass-message flag.
+// user's handle and the time of the last PONG.
 
 #include <atomic>
 #include <chrono>
@@ -33,15 +33,10 @@ class LinkState {
     return LinkClock::time_point(LinkClock::duration(lastPong_.load(std::memory_order_relaxed)));
   }
 
-  // While a mass message runs, chats opened for it are not brought to the front.
-  void SetMassMessageRunning(bool running) { massMessageRunning_.store(running); }
-  bool MassMessageRunning() const { return massMessageRunning_.load(); }
-
  private:
   mutable std::mutex mutex_;  // guards currentUserHandle_
   std::wstring currentUserHandle_;
   std::atomic<LinkClock::rep> lastPong_{LinkClock::now().time_since_epoch().count()};
-  std::atomic<bool> massMessageRunning_{false};
 };
 
 }  // namespace skype

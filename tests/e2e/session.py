@@ -94,7 +94,7 @@ class Session:
     """A fresh HOME with the given settings, the stand-in Skype client and the
     program, attached and with its contacts known."""
 
-    def __init__(self, program, services, settings, env_extra=None):
+    def __init__(self, program, services, settings, env_extra=None, scenario=SCENARIO):
         self.folder = tempfile.mkdtemp(prefix="tessavo-e2e-")
         self.home = self.folder
         os.makedirs(os.path.join(self.home, "TessavoVarenth"))
@@ -105,7 +105,7 @@ class Session:
         env = dict(os.environ, HOME=self.home, TMPDIR=self.folder, TESSAVO_SERVICE_ADDRESS=services.address)
         env.update(env_extra or {})
         self.skype = subprocess.Popen(
-            [PYTHON, os.path.join(SOURCE, "sim", "skype", "skype_client.py"), "--scenario", SCENARIO,
+            [PYTHON, os.path.join(SOURCE, "sim", "skype", "skype_client.py"), "--scenario", scenario,
              "--transcript", self.transcript, "--control", self.control_path], stdout=subprocess.PIPE, env=env)
         self.program = None
         if not self.skype.stdout.readline().startswith(b"READY"):

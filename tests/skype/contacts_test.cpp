@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "tests/skype/core_fixture.h"
@@ -65,12 +66,51 @@ TEST(Contacts, OpenChatWithSendsThePendingTextWhenTheDialogOpens) {
   // Nothing is left to send when the client reports the chat again.
   EXPECT_TRUE(core.Feed(L"CHAT #me/$carol;abc STATUS DIALOG").empty());
 
-  // A mass message sends without bringing every chat to the front.
-  core.state.SetMassMessageRunning(true);
+  // The contact may also be the chat's creator.
   core.contacts.OpenChatWith(L"bob", L"news");
   core.sink.Take();
-  // The contact may also be the chat's creator.
-  EXPECT_EQ(core.Feed(L"CHAT #bob/$me;x STATUS DIALOG"), (Commands{"CHATMESSAGE #bob/$me;x news"}));
+  EXPECT_EQ(core.Feed(L"CHAT #bob/$me;x STATUS DIALOG"),
+            (Commands{"OPEN CHAT #bob/$me;x", "CHATMESSAGE #bob/$me;x news"}));
+}
+
+TEST(Contacts, BroadcastChatsAreNeverBroughtToTheFront) {
+  LinkCore core;
+  // "bob" is also someone else's full name: by handle, the text still goes to bob.
+  core.Feed({L"USERS eve, bob", L"USER eve FULLNAME bob"});
+  EXPECT_TRUE(core.contacts.OpenBroadcastChat(L"bob", L"Hi Bob"));
+  EXPECT_TRUE(core.contacts.OpenBroadcastChat(L"eve", L"Hi Eve"));
+  EXPECT_EQ(core.sink.Take(), (Commands{"CHAT CREATE bob", "CHAT CREATE eve"}));
+  // However late the chat opens, only the text is written into it.
+  EXPECT_EQ(core.Feed(L"CHAT #me/$bob;1 STATUS DIALOG"), (Commands{"CHATMESSAGE #me/$bob;1 Hi Bob"}));
+  // A text the user sends afterwards opens its chat as usual.
+  core.contacts.OpenChatWith(L"eve", L"and one more");
+  core.sink.Take();
+  EXPECT_EQ(core.Feed(L"CHAT #me/$eve;2 STATUS DIALOG"),
+            (Commands{"OPEN CHAT #me/$eve;2", "CHATMESSAGE #me/$eve;2 and one more"}));
+  EXPECT_FALSE(core.contacts.OpenBroadcastChat(L"", L"x"));
+}
+
+// A refresh empties the contact table while chats asked for are still opening.
+TEST(Contacts, PendingTextsOutliveARefresh) {
+  LinkCore core;
+  core.Feed({L"USERS bob, carol"});
+  core.contacts.OpenChatWith(L"bob", L"to bob");
+  core.contacts.OpenBroadcastChat(L"carol", L"to carol");
+  core.contacts.BeginRefresh();
+  core.contacts.OpenBroadcastChat(L"dave", L"to dave");  // not listed at the moment
+  core.sink.Take();
+
+  // bob's chat opens before the friends are listed again, dave's and carol's after.
+  EXPECT_EQ(core.Feed(L"CHAT #me/$bob;1 STATUS DIALOG"),
+            (Commands{"OPEN CHAT #me/$bob;1", "CHATMESSAGE #me/$bob;1 to bob"}));
+  core.Feed({L"USERS carol, dave"});
+  EXPECT_EQ(core.contacts.Contacts()[0].pendingText, L"to carol");
+  EXPECT_EQ(core.Feed(L"CHAT #me/$carol;2 STATUS DIALOG"), (Commands{"CHATMESSAGE #me/$carol;2 to carol"}));
+  EXPECT_EQ(core.Feed(L"CHAT #me/$dave;3 STATUS DIALOG"), (Commands{"CHATMESSAGE #me/$dave;3 to dave"}));
+  // Each text went once.
+  for (const char* chat : {"#me/$bob;1", "#me/$carol;2", "#me/$dave;3"})
+    EXPECT_TRUE(
+        core.Feed(L"CHAT " + std::wstring(chat, chat + std::strlen(chat)) + L" STATUS DIALOG").empty());
 }
 
 TEST(Contacts, RefreshWaitsForTheFriendsAndTheirDetails) {
