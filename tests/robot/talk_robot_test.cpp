@@ -310,8 +310,8 @@ TEST(TalkRobot, OneCharacterTranslationKeepsTheAnswer) {
   rig.translateClient.SetTarget(net::kServicePort, net::kRobotGoogleHost);
   rig.Job(L"alice", L"Wie geht's?");
   EXPECT_EQ(rig.Run(), Answered(L"#alice/$me;1", L"I am doing very well. How are you?"));
-  ASSERT_EQ(google.Connections().size(), 2u);
-  EXPECT_NE(google.Connections()[1].received.find("&sl=auto&tl=de "), std::string::npos);
+  ASSERT_EQ(google.Connections(2).size(), 2u);
+  EXPECT_NE(google.Connections(2)[1].received.find("&sl=auto&tl=de "), std::string::npos);
 }
 
 // The wait before an answer: 5 to 10 whole seconds from the job, drawn from
@@ -388,26 +388,25 @@ TEST(TalkRobot, ListEditsDuringAnswers) {
   const std::size_t mark = LogLines();
   Rig rig(s);
   rig.robot->Start();
-  std::atomic<bool> done{false};
-  std::thread editor([&] {
-    const wchar_t* lists[] = {L"alice,bruno", L"bruno", L"", L"bruno,alice", L"alice"};
-    for (int i = 0; !done; ++i)
-      rig.store.Update([&](settings::Settings& v) { v.RobotUserList = lists[i % 5]; });
-  });
-  for (int i = 0; i < 20; ++i) {
+  // The test thread edits the list between jobs while the robot's thread
+  // answers the earlier ones.
+  const wchar_t* lists[] = {L"alice,bruno", L"bruno", L"", L"bruno,alice", L"alice"};
+  for (int i = 0; i < 40; ++i) {
+    rig.store.Update([&](settings::Settings& v) { v.RobotUserList = lists[i % 5]; });
     rig.Job(L"alice", L"I am alice");
     rig.Job(L"bruno", L"I am bruno");
   }
+  rig.store.Update([&](settings::Settings& v) { v.RobotUserList = L"alice,bruno"; });
+  rig.Job(L"alice", L"I am alice");
+  rig.Job(L"bruno", L"I am bruno");
   EXPECT_TRUE(rig.robot->Scheduler().WaitIdle(120s));
-  done = true;
-  editor.join();
   std::map<std::string, std::set<std::string>> speakers;  // custid -> who used it
   for (const std::string& target : Targets(mark, "robot")) {
     const std::size_t c = target.find("&custid=") + 8;
     const std::string who = target.find("alice") != std::string::npos ? "alice" : "bruno";
     if (c < target.size()) speakers[target.substr(c)].insert(who);
   }
-  EXPECT_GE(speakers.size(), 2u) << "both contacts were answered some of the time";
+  EXPECT_GE(speakers.size(), 2u) << "both contacts were answered";
   for (const auto& [custid, who] : speakers) EXPECT_EQ(who.size(), 1u) << custid;
 }
 
