@@ -1,8 +1,5 @@
 #include "app/feature_stubs.h"
 
-void TalkRobotJob(appcore::MessageJob&&, std::stop_token) {}
 void SpeechJob(appcore::MessageJob&&, std::stop_token) {}
 
 void RunMassMessage(const MassMessageRequest&, std::stop_token) {}
-
-std::optional<std::wstring> DrawRandomRobotId() { return std::nullopt; }

@@ -17,14 +17,10 @@ struct MassMessageRequest {
   int groupIndex = -1;  // index of the chosen group in the group table, -1 for none
 };
 
-// Job processor: queues 1 and 2 (the translation jobs are in translation_jobs.h).
-// `stop` is requested when the program quits: every wait of a job ends then.
-void TalkRobotJob(appcore::MessageJob&& job, std::stop_token stop);
+// Job processor: queue 2 (the translation jobs are in translation_jobs.h, the
+// robot's in robot_jobs.h). `stop` is requested when the program quits: every
+// wait of a job ends then.
 void SpeechJob(appcore::MessageJob&& job, std::stop_token stop);
 
 // Work thread.
 void RunMassMessage(const MassMessageRequest& request, std::stop_token stop);
-
-// "Random ID" of the robot page: one of the robot service's most active bots,
-// or nothing when none could be fetched.
-std::optional<std::wstring> DrawRandomRobotId();

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/core/chat_routing.h"
+#include "app/robot_jobs.h"
 #include "app/translation_jobs.h"
 #include "app/window_events.h"
 #include "net/proxy_settings.h"
@@ -42,7 +43,10 @@ Workers::Workers(settings::SettingsStore& settings, Options options)
 Workers::~Workers() { Shutdown(); }
 
 net::ServiceClients& Workers::CreateWebClients() {
-  if (!webClients_) webClients_ = std::make_unique<net::ServiceClients>();
+  if (!webClients_) {
+    webClients_ = std::make_unique<net::ServiceClients>();
+    robot_ = MakeTalkRobot(settings_, link_, *webClients_);
+  }
   return *webClients_;
 }
 
@@ -53,7 +57,14 @@ Workers::Consumers Workers::FeatureConsumers() {
   return {[sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunIncomingTranslation(std::move(job), sources(), std::move(stop));
           },
-          TalkRobotJob, SpeechJob,
+          [this](appcore::MessageJob&& job, std::stop_token) {
+            // Only decides whether and when to answer; the answer is made on
+            // the robot's thread, so its wait does not hold this one.
+            if (robot_)
+              robot_->HandleJob(
+                  {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)});
+          },
+          SpeechJob,
           [sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunOutgoingTranslation(std::move(job), sources(), std::move(stop));
           }};
@@ -65,7 +76,10 @@ void Workers::StartWorkThread() {
   updates_.Post(appcore::WorkRequest::AutomaticUpdateCheck);
 }
 
-void Workers::StartJobProcessor() { jobs_.Start(); }
+void Workers::StartJobProcessor() {
+  if (robot_) robot_->Start();
+  jobs_.Start();
+}
 
 void Workers::StartLink() { link_.Start(); }
 
@@ -77,6 +91,7 @@ void Workers::InstallHooks() {
 
 void Workers::RequestStop() {
   jobs_.RequestStop();
+  if (robot_) robot_->RequestStop();
   work_.RequestStop();
   updates_.RequestStop();
 }
@@ -88,7 +103,8 @@ bool Workers::Shutdown(Clock::time_point deadline) {
   const bool jobsEnded = jobs_.JoinUntil(deadline);
   const bool workEnded = work_.JoinUntil(deadline);
   const bool updatesEnded = updates_.JoinUntil(deadline);
-  return jobsEnded && workEnded && updatesEnded;
+  const bool robotEnded = !robot_ || robot_->JoinUntil(deadline);
+  return jobsEnded && workEnded && updatesEnded && robotEnded;
 }
 
 bool Workers::RequestMassMessage(MassMessageRequest request) {
@@ -101,6 +117,8 @@ bool Workers::RequestMassMessage(MassMessageRequest request) {
 }
 
 bool Workers::RequestManualUpdateCheck() { return updates_.Post(appcore::WorkRequest::ManualUpdateCheck); }
+
+bool Workers::RequestRandomRobotId() { return work_.Post(appcore::WorkRequest::RandomRobotId); }
 
 void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
   switch (request) {
@@ -117,6 +135,10 @@ void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
       RunMassMessage(mass, stop);
       break;
     }
+    case appcore::WorkRequest::RandomRobotId:
+      // The choice is stored in the settings and shown through a window event.
+      if (robot_) robot_->ChooseRandomBot(stop);
+      break;
     case appcore::WorkRequest::AutomaticUpdateCheck:
     case appcore::WorkRequest::ManualUpdateCheck:
       net::CheckForUpdate(request == appcore::WorkRequest::AutomaticUpdateCheck, UpdateHooks(), stop);

@@ -14,6 +14,7 @@
 #include "app/feature_stubs.h"
 #include "net/service_hosts.h"
 #include "net/update_check.h"
+#include "robot/talk_robot.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
 
@@ -34,9 +35,10 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  // The long-lived web clients, one per service host. Once, before the job
-  // processor starts; nothing is looked up here (a client looks its host up
-  // at its first request, on the thread that sends it).
+  // The long-lived web clients, one per service host, and the talk robot
+  // that uses two of them. Once, before the job processor starts; nothing is
+  // looked up here (a client looks its host up at its first request, on the
+  // thread that sends it).
   net::ServiceClients& CreateWebClients();
   net::ServiceClients* WebClients() { return webClients_.get(); }
 
@@ -61,6 +63,9 @@ class Workers {
   // message already waiting or running, or shutting down).
   bool RequestMassMessage(MassMessageRequest request);
   bool RequestManualUpdateCheck();
+  // "Random ID": the robot's new bot is chosen on the work thread and shown
+  // through a window event.
+  bool RequestRandomRobotId();
 
   skype::SkypeLink& Link() { return link_; }
   appcore::JobProcessor& Jobs() { return jobs_; }
@@ -93,5 +98,6 @@ class Workers {
   std::mutex massMessageMutex_;  // guards massMessage_
   MassMessageRequest massMessage_;
   std::unique_ptr<net::ServiceClients> webClients_;
-  skype::SkypeLink link_;  // declared last: its threads use everything above
+  std::unique_ptr<robot::TalkRobot> robot_;  // made with the web clients, which it uses
+  skype::SkypeLink link_;                    // declared last: its threads use everything above
 };
