@@ -74,7 +74,7 @@ class TalkRobot {
   TalkRobot(settings::SettingsStore& settings, translate::ChatWriter& chat, RobotReport& report,
             RobotClients clients)
       : TalkRobot(settings, chat, report, clients, Options{}) {}
-  ~TalkRobot();  // Stop()
+  virtual ~TalkRobot();  // Stop()
   TalkRobot(const TalkRobot&) = delete;
   TalkRobot& operator=(const TalkRobot&) = delete;
 
