@@ -70,6 +70,7 @@ class Workers {
   skype::SkypeLink& Link() { return link_; }
   appcore::JobProcessor& Jobs() { return jobs_; }
   appcore::WorkThread& Work() { return work_; }
+  robot::TalkRobot* Robot() { return robot_.get(); }
 
  private:
   class LinkEventsToWorkThread : public skype::LinkEvents {
