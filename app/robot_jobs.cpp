@@ -1,6 +1,7 @@
 #include "app/robot_jobs.h"
 
 #include "app/window_events.h"
+#include "net/update_check.h"
 
 namespace {
 
@@ -21,7 +22,10 @@ class LinkChat : public translate::ChatWriter {
 
 class WindowReport : public robot::RobotReport {
  public:
-  void Notice(const std::wstring& text, const std::wstring& caption) override { PostNotice({caption, text}); }
+  // A free message: an OK box with the robot's caption.
+  void Notice(const std::wstring& text, const std::wstring& caption) override {
+    PostNotice({net::kNoticeMessage, text, caption});
+  }
   void LogLine(const std::wstring& text) override { PostLogLine(text); }
   void RobotSettingsChanged() override { theWindowGate().Post(WindowEvent(kRobotSettingsEvent)); }
 };

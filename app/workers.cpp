@@ -6,10 +6,10 @@
 #include "app/robot_jobs.h"
 #include "app/translation_jobs.h"
 #include "app/window_events.h"
+#include "net/debug_log.h"
 #include "net/proxy_settings.h"
 #include "net/text_codec.h"
 #include "net/update_check.h"
-#include "net/debug_log.h"
 
 namespace {
 

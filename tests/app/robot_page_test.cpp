@@ -2,7 +2,15 @@
 // thread and shown when it arrives; a robot that switches itself off shows it
 // in the "Enable Robot" box, and the next save keeps it off.
 
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
 #include "../ui/window_test_support.h"
+// Needs wx/msgdlg.h first.
+#include <wx/generic/msgdlgg.h>
+
+#include <optional>
+
 #include "child_process.h"
 #include "dialog_fixture.h"
 #include "net/service_hosts.h"
@@ -11,6 +19,27 @@ namespace app_test {
 namespace {
 
 using window_test::Click;
+
+// Notes the caption and text of the next message box and closes it with OK.
+class BoxCloser : public wxTimer {
+ public:
+  BoxCloser() {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+    Start(20);
+  }
+  std::optional<std::pair<std::string, std::string>> shown;
+
+ private:
+  void Look() {
+    for (wxWindow* window : wxTopLevelWindows)
+      if (auto* box = dynamic_cast<wxGenericMessageDialog*>(window); box != nullptr && box->IsModal()) {
+        Stop();
+        shown = {box->GetTitle().utf8_string(), box->GetMessage().utf8_string()};
+        box->EndModal(wxID_OK);
+        return;
+      }
+  }
+};
 
 class RobotPageTest : public DialogTest {
  protected:
@@ -47,11 +76,11 @@ TEST_F(RobotPageTest, SwitchedOffRobotShowsAndStaysOff) {
   TestDialog& d = Open();
   RouteRobotToStandIn(d);
   ASSERT_TRUE(d.GetEnableRobotCheck()->IsChecked());
+  BoxCloser closer;
   d.Threads().Robot()->HandleJob({1, L"Hello", L"alice", L"#alice/$me;1"});
-  ASSERT_TRUE(PumpUntil([&] { return !d.GetEnableRobotCheck()->IsChecked(); }));
-  ASSERT_TRUE(PumpUntil([&] { return !d.messages.empty(); }));
-  EXPECT_EQ(d.messages.size(), 1u);
-  EXPECT_NE(d.messages[0].find("A.I. Talk Robot ( not-a-bot ) is not working"), std::string::npos);
+  ASSERT_TRUE(PumpUntil([&] { return closer.shown.has_value() && !d.GetEnableRobotCheck()->IsChecked(); }));
+  EXPECT_EQ(closer.shown->first, "Tessavo Varenth for Skype - A.I. Talk Robot");
+  EXPECT_EQ(closer.shown->second.rfind("A.I. Talk Robot ( not-a-bot ) is not working", 0), 0u);
 
   d.answerQuit = true;
   Click(d.GetQuitButton());
