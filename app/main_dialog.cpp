@@ -60,6 +60,7 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Bind(wxEVT_TEXT, &MainDialog::OnProgress, this, kProgressEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnChatLog, this, kChatLogEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnNotice, this, kNoticeEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnRobotSettingsChanged, this, kRobotSettingsEvent);
 
   StartThread([&] { statusCountdown.Start(); });
   Step("status countdown");

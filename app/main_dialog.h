@@ -122,6 +122,7 @@ class MainDialog : public MainDialogBaseClass {
   void OnProgress(wxCommandEvent& event);
   void OnChatLog(wxCommandEvent& event);
   void OnNotice(wxCommandEvent& event);
+  void OnRobotSettingsChanged(wxCommandEvent& event);
 
  protected:
   // Where the window asks the user; tests answer instead.

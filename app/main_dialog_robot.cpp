@@ -3,7 +3,6 @@
 #include <wx/msgdlg.h>
 
 #include "app/control_values.h"
-#include "app/feature_stubs.h"
 #include "app/main_dialog.h"
 #include "settings/text_util.h"
 
@@ -60,14 +59,17 @@ void MainDialog::OnRobotId(wxCommandEvent&) {
 }
 
 void MainDialog::OnRandomRobotId(wxCommandEvent&) {
-  const std::optional<std::wstring> id = DrawRandomRobotId();
-  if (!id) return;
-  UpdateSettings([&](settings::Settings& s) {
-    s.RobotID = *id;
-    s.EnableRobot = 1;
-  });
-  m_enableRobotCheck->SetValue(true);
-  m_robotIdText->SetValue(*id);
+  // The service may be slow or silent: the work thread asks it, and the chosen
+  // bot arrives as a robot-settings event.
+  workers->RequestRandomRobotId();
+}
+
+void MainDialog::OnRobotSettingsChanged(wxCommandEvent&) {
+  // A worker changed EnableRobot (the robot switched itself off) or RobotID
+  // (a random bot); the settings hold the new values, so a later save keeps them.
+  const settings::Settings s = settingsStore.Get();
+  m_enableRobotCheck->SetValue(s.EnableRobot != 0);
+  if (m_robotIdText->GetValue().ToStdWstring() != s.RobotID) m_robotIdText->ChangeValue(s.RobotID);
 }
 
 void MainDialog::OnRobotTranslateAnswer(wxCommandEvent&) {

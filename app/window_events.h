@@ -19,6 +19,7 @@ enum WindowEventId : int {
   kProgressEvent = 100003,         // the mass message's progress, 0 to 100
   kChatLogEvent = 100004,          // a chat-log entry
   kNoticeEvent = 100005,           // a message box for the user
+  kRobotSettingsEvent = 100006,    // EnableRobot or RobotID changed: show them on the robot page
 };
 
 // One chat message as the log pane shows it.

@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "app/core/chat_routing.h"
+#include "app/robot_jobs.h"
 #include "app/translation_jobs.h"
 #include "app/window_events.h"
+#include "net/debug_log.h"
 #include "net/proxy_settings.h"
 #include "net/text_codec.h"
 #include "net/update_check.h"
-#include "net/debug_log.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ Workers::Workers(settings::SettingsStore& settings, Options options)
 Workers::~Workers() { Shutdown(); }
 
 net::ServiceClients& Workers::CreateWebClients() {
-  if (!webClients_) webClients_ = std::make_unique<net::ServiceClients>();
+  if (!webClients_) {
+    webClients_ = std::make_unique<net::ServiceClients>();
+    robot_ = MakeTalkRobot(settings_, link_, *webClients_);
+  }
   return *webClients_;
 }
 
@@ -75,7 +79,13 @@ Workers::Consumers Workers::FeatureConsumers() {
   return {[sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunIncomingTranslation(std::move(job), sources(), std::move(stop));
           },
-          TalkRobotJob,
+          [this](appcore::MessageJob&& job, std::stop_token) {
+            // Only decides whether and when to answer; the answer is made on
+            // the robot's thread, so its wait does not hold this one.
+            if (robot_)
+              robot_->HandleJob(
+                  {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)});
+          },
           [this](appcore::MessageJob&& job, std::stop_token stop) {
             // Made before the job processor starts; see StartSpeech.
             if (!player_ || !webClients_) return;
@@ -106,7 +116,10 @@ void Workers::StartWorkThread() {
   updates_.Post(appcore::WorkRequest::AutomaticUpdateCheck);
 }
 
-void Workers::StartJobProcessor() { jobs_.Start(); }
+void Workers::StartJobProcessor() {
+  if (robot_) robot_->Start();
+  jobs_.Start();
+}
 
 void Workers::StartLink() { link_.Start(); }
 
@@ -118,6 +131,7 @@ void Workers::InstallHooks() {
 
 void Workers::RequestStop() {
   jobs_.RequestStop();
+  if (robot_) robot_->RequestStop();
   work_.RequestStop();
   updates_.RequestStop();
   if (player_) player_->RequestStop();  // ends a message being read aloud
@@ -131,7 +145,8 @@ bool Workers::Shutdown(Clock::time_point deadline) {
   const bool workEnded = work_.JoinUntil(deadline);
   const bool updatesEnded = updates_.JoinUntil(deadline);
   const bool playerEnded = !player_ || player_->JoinUntil(deadline);
-  return jobsEnded && workEnded && updatesEnded && playerEnded;
+  const bool robotEnded = !robot_ || robot_->JoinUntil(deadline);
+  return jobsEnded && workEnded && updatesEnded && playerEnded && robotEnded;
 }
 
 bool Workers::RequestMassMessage(tools::MassMessage message) {
@@ -144,6 +159,8 @@ bool Workers::RequestMassMessage(tools::MassMessage message) {
 }
 
 bool Workers::RequestManualUpdateCheck() { return updates_.Post(appcore::WorkRequest::ManualUpdateCheck); }
+
+bool Workers::RequestRandomRobotId() { return work_.Post(appcore::WorkRequest::RandomRobotId); }
 
 void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
   switch (request) {
@@ -161,6 +178,10 @@ void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
       tools::SendMassMessage(mass, events, stop);
       break;
     }
+    case appcore::WorkRequest::RandomRobotId:
+      // The choice is stored in the settings and shown through a window event.
+      if (robot_) robot_->ChooseRandomBot(stop);
+      break;
     case appcore::WorkRequest::AutomaticUpdateCheck:
     case appcore::WorkRequest::ManualUpdateCheck:
       net::CheckForUpdate(request == appcore::WorkRequest::AutomaticUpdateCheck, UpdateHooks(), stop);

@@ -12,9 +12,9 @@
 
 #include "app/core/job_processor.h"
 #include "app/core/work_thread.h"
-#include "app/feature_stubs.h"
 #include "net/service_hosts.h"
 #include "net/update_check.h"
+#include "robot/talk_robot.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
 #include "speech/audio_player.h"
@@ -39,9 +39,10 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  // The long-lived web clients, one per service host. Once, before the job
-  // processor starts; nothing is looked up here (a client looks its host up
-  // at its first request, on the thread that sends it).
+  // The long-lived web clients, one per service host, and the talk robot
+  // that uses two of them. Once, before the job processor starts; nothing is
+  // looked up here (a client looks its host up at its first request, on the
+  // thread that sends it).
   net::ServiceClients& CreateWebClients();
   net::ServiceClients* WebClients() { return webClients_.get(); }
 
@@ -76,10 +77,14 @@ class Workers {
   // what the window showed when "Broadcast" was pressed.
   bool RequestMassMessage(tools::MassMessage message);
   bool RequestManualUpdateCheck();
+  // "Random ID": the robot's new bot is chosen on the work thread and shown
+  // through a window event.
+  bool RequestRandomRobotId();
 
   skype::SkypeLink& Link() { return link_; }
   appcore::JobProcessor& Jobs() { return jobs_; }
   appcore::WorkThread& Work() { return work_; }
+  robot::TalkRobot* Robot() { return robot_.get(); }
 
  private:
   class LinkEventsToWorkThread : public skype::LinkEvents {
@@ -113,5 +118,6 @@ class Workers {
   std::unique_ptr<speech::SpeechFolder> speechFolder_;
   std::unique_ptr<speech::AudioPlayer> player_;
   speech::Speaker speaker_;
-  skype::SkypeLink link_;  // declared last: its threads use everything above
+  std::unique_ptr<robot::TalkRobot> robot_;  // made with the web clients, which it uses
+  skype::SkypeLink link_;                    // declared last: its threads use everything above
 };

@@ -23,7 +23,12 @@ inline constexpr std::string_view kYandexHost = "translate.yandex.net";
 inline constexpr std::string_view kNaturalReadersHost = "api.naturalreaders.com";
 inline constexpr std::string_view kISpeechHost = "api.ispeech.org";
 inline constexpr std::string_view kGoogleSpeechHost = kGoogleTranslateHost;
+// The talk robot: its bot service, the Google host its translations connect to
+// (the "Host:" line still names the Translate host), and the service's contact
+// address, whose presence in a bot's answer means the bot is not usable.
 inline constexpr std::string_view kRobotHost = "www.pandorabots.com";
+inline constexpr std::string_view kRobotGoogleHost = "www.google.com";
+inline constexpr std::string_view kRobotContactEmail = "support@pandorabots.com";
 // The maker's servers: the update file, and the web pages (the home page, which
 // is also the download page).
 inline constexpr std::string_view kUpdateHost = "www.tessavo.com";

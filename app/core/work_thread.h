@@ -19,6 +19,7 @@ enum class WorkRequest : int {
   MassMessage = 3,
   AutomaticUpdateCheck = 4,
   ManualUpdateCheck = 5,
+  RandomRobotId = 6,  // "Random ID" of the robot page
 };
 
 class WorkThread {

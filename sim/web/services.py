@@ -206,8 +206,11 @@ class Services:
             return Reply(f'<result status="1" botid="{_html_escape(botid)}"><message>'
                          f"No bot published with botid {_html_escape(botid)}</message></result>",
                          "text/xml; charset=UTF-8")
-        custid = request.arg("custid") or "%016x" % random.getrandbits(64)
+        custid = request.arg("custid")
         with self._lock:
+            # Only ids handed out here continue a talk; anything else starts a new one.
+            if custid not in self._conversations:
+                custid = "%016x" % random.getrandbits(64)
             turn = self._conversations.get(custid, 0) + 1
             self._conversations[custid] = turn
         if botid in self.dead_bots:
