@@ -59,7 +59,8 @@ void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   const settings::Settings s = sources.settings.Get();
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
   LinkChatWriter chat(sources.link.Chat());
-  translate::OutgoingJobContext context{s, translate::currentFlagCode().Get(), contacts, *sources.clients, chat};
+  translate::OutgoingJobContext context{s, translate::currentFlagCode().Get(), contacts, *sources.clients,
+                                        chat};
   context.stop = std::move(stop);
   translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
 }

@@ -77,9 +77,7 @@ bool RobotUserList::Add(std::wstring handle) {
   return true;
 }
 
-bool RobotUserList::Remove(std::wstring_view handle) {
-  return std::erase(handles_, handle) > 0;
-}
+bool RobotUserList::Remove(std::wstring_view handle) { return std::erase(handles_, handle) > 0; }
 
 bool RobotUserList::Contains(std::wstring_view handle) const {
   return std::find(handles_.begin(), handles_.end(), handle) != handles_.end();

@@ -52,7 +52,7 @@ struct Settings {
   int ProxyPort = 0;
   std::wstring ProxyUsername;
   std::wstring ProxyPassword;
-  int ProxyType = 0;  // 0 HTTP, 1 SOCKS5, 2 SOCKS4
+  int ProxyType = 0;   // 0 HTTP, 1 SOCKS5, 2 SOCKS4
   int Translator = 0;  // 0 Google, 1 Babylon, 2 Bing, 3 SysTran, 4 Promt, 5 Yandex
   std::wstring GoogleFromLang = L"AUTO";
   std::wstring GoogleToLang = L"de";

@@ -31,8 +31,7 @@ void ForEachLine(std::wstring_view text, LineFn&& line) {
     std::size_t end = text.find_first_of(L"\r\n", start);
     if (end == std::wstring_view::npos) end = text.size();
     line(text.substr(start, end - start));
-    if (end < text.size() && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n')
-      ++end;
+    if (end < text.size() && text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n') ++end;
     start = end + 1;
   }
 }

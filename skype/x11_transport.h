@@ -50,8 +50,7 @@ class X11Transport {
   // on the connection's socket, never holding the display lock while it does;
   // `waitLimit` bounds each wait. One receiver at a time.
   bool Receive(const std::atomic<bool>& keepGoing, const LineHandler& onLine,
-               std::chrono::milliseconds waitLimit,
-               std::size_t maxLine = MessageAssembler::kDefaultMaxLine);
+               std::chrono::milliseconds waitLimit, std::size_t maxLine = MessageAssembler::kDefaultMaxLine);
 
   // Makes a waiting Receive() look at its queue and at `keepGoing` at once.
   void Wake();
@@ -73,13 +72,13 @@ class X11Transport {
 
   _XDisplay* display_;
   TraceSink& trace_;
-  std::mutex displayLock_;  // serialises every Xlib call on display_ once attached
+  std::mutex displayLock_;           // serialises every Xlib call on display_ once attached
   std::atomic<bool> broken_{false};  // the X connection failed; nothing more goes through
-  XWindowId window_ = 0;        // our messaging window, the sender of our events
-  XWindowId clientWindow_ = 0;  // the client's API window, where events go
-  unsigned long beginAtom_ = 0;    // first piece of a line
-  unsigned long messageAtom_ = 0;  // every later piece
-  int wakeFd_ = -1;                // eventfd that interrupts the receiver's wait
+  XWindowId window_ = 0;             // our messaging window, the sender of our events
+  XWindowId clientWindow_ = 0;       // the client's API window, where events go
+  unsigned long beginAtom_ = 0;      // first piece of a line
+  unsigned long messageAtom_ = 0;    // every later piece
+  int wakeFd_ = -1;                  // eventfd that interrupts the receiver's wait
 };
 
 }  // namespace skype

@@ -8,7 +8,9 @@ namespace translate {
 std::string BuildPromtRequest(std::string_view query, std::string_view source, std::string_view target,
                               const RequestContext& context) {
   std::string request =
-      "GET " + detail::Url(context, "/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru&text=");
+      "GET " +
+      detail::Url(context,
+                  "/services/MobileService.asmx/TranslateText4Touch?template=General&intLang=ru&text=");
   request.append(query).append("&direction=").append(source).append(target);
   request.append("&v=1.0 HTTP/1.0\r\nHost: ").append(context.host).append("\r\n");
   request.append(detail::kAcceptCharsetLine);

@@ -112,7 +112,8 @@ class ClosingTagFinder {
       }
       closeStartsKnown_ = true;
     }
-    for (auto it = std::lower_bound(closeStarts_.begin(), closeStarts_.end(), q + 1); it != closeStarts_.end(); ++it) {
+    for (auto it = std::lower_bound(closeStarts_.begin(), closeStarts_.end(), q + 1);
+         it != closeStarts_.end(); ++it) {
       const std::size_t s = *it;
       if (s + m + 3 > n_) break;
       if (d_[s + 2 + m] == L'>' && std::wmemcmp(d_ + s + 2, name.data(), m) == 0) return s;

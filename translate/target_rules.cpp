@@ -13,8 +13,10 @@ bool IsPlainLanguageCode(std::wstring_view code) {
   return true;
 }
 
-std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings, std::wstring_view contactCode,
-                                                 std::wstring_view partnerLanguage, std::wstring_view currentFlag) {
+std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings,
+                                                 std::wstring_view contactCode,
+                                                 std::wstring_view partnerLanguage,
+                                                 std::wstring_view currentFlag) {
   const ServiceInfo* info = FindService(settings.Translator);
   if (info == nullptr) return std::nullopt;
   OutgoingCodes codes{info->service, settings.*info->sourceKey, {}, std::wstring(currentFlag)};
@@ -33,7 +35,8 @@ std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& setti
   }
   if (codes.source == codes.target) return std::nullopt;
 
-  if (currentFlag == kAutoCode || !contactCode.empty()) codes.flagCode = FlagCode(info->service, codes.target);
+  if (currentFlag == kAutoCode || !contactCode.empty())
+    codes.flagCode = FlagCode(info->service, codes.target);
   return codes;
 }
 

@@ -39,8 +39,10 @@ struct OutgoingCodes {
 // partner's language, through the service's map. Otherwise a contact code,
 // mapped, overrides the stored target, which is used as stored. The flag is
 // recomputed from the target when the choice was automatic or per contact.
-std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings, std::wstring_view contactCode,
-                                                 std::wstring_view partnerLanguage, std::wstring_view currentFlag);
+std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& settings,
+                                                 std::wstring_view contactCode,
+                                                 std::wstring_view partnerLanguage,
+                                                 std::wstring_view currentFlag);
 
 // The source code as it goes into Google's query: "AUTO" asks it to detect.
 std::wstring GoogleQuerySource(std::wstring_view source);

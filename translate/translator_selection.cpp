@@ -2,7 +2,8 @@
 
 namespace translate {
 
-PickerPlan PlanPickers(const LanguageLists& lists, std::wstring_view sourceCode, std::wstring_view targetCode) {
+PickerPlan PlanPickers(const LanguageLists& lists, std::wstring_view sourceCode,
+                       std::wstring_view targetCode) {
   PickerPlan plan;
   plan.sourceSelection = FindLastByCode(lists.sources, sourceCode);
   if (plan.sourceSelection) plan.flagCode = lists.sources[*plan.sourceSelection].flagCode;

@@ -28,7 +28,8 @@ struct PickerPlan {
 
 // Plans the pickers for a service's lists and its stored codes; `targetCode`
 // is empty for SysTran. The last entry with the stored code is selected.
-PickerPlan PlanPickers(const LanguageLists& lists, std::wstring_view sourceCode, std::wstring_view targetCode);
+PickerPlan PlanPickers(const LanguageLists& lists, std::wstring_view sourceCode,
+                       std::wstring_view targetCode);
 
 // The flag code of the chosen target language (for SysTran, of the chosen
 // pair). Written on the GUI thread, read by the outgoing translation job.

@@ -50,7 +50,8 @@ std::optional<Key> KeyOf(const wchar_t* digits) {
 
 int CodeOf(Key key) {
   int code = 0;
-  for (int shift = 24; shift >= 0; shift -= 8) code = code * 16 + HexValue(static_cast<wchar_t>(key >> shift & 0xFF));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    code = code * 16 + HexValue(static_cast<wchar_t>(key >> shift & 0xFF));
   return code;
 }
 

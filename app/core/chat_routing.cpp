@@ -2,7 +2,9 @@
 
 namespace appcore {
 
-bool TooOldToHandle(std::int64_t timestamp, std::int64_t now) { return now - timestamp >= kMaxIncomingAgeSeconds; }
+bool TooOldToHandle(std::int64_t timestamp, std::int64_t now) {
+  return now - timestamp >= kMaxIncomingAgeSeconds;
+}
 
 std::vector<JobQueue> IncomingQueues(const RoutingSettings& settings) {
   std::vector<JobQueue> queues;

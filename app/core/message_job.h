@@ -9,9 +9,9 @@ namespace appcore {
 struct MessageJob {
   std::int32_t messageId = 0;
   std::wstring body;
-  bool outgoing = false;     // the signed-in user's own message
-  std::wstring fromHandle;   // the author's Skype name
-  std::wstring partner;      // the other party, taken from the chat name
+  bool outgoing = false;    // the signed-in user's own message
+  std::wstring fromHandle;  // the author's Skype name
+  std::wstring partner;     // the other party, taken from the chat name
   std::wstring chatName;
 };
 

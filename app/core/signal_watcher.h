@@ -5,12 +5,11 @@
 // a pipe, which is async-signal-safe; a thread blocked on the pipe's other
 // end calls the callback. Only one watcher may exist at a time.
 
+#include <csignal>
 #include <functional>
 #include <initializer_list>
 #include <thread>
 #include <vector>
-
-#include <csignal>
 
 namespace appcore {
 

@@ -11,7 +11,10 @@ namespace {
 
 std::string SampleText(std::size_t size) {
   std::string text;
-  while (text.size() < size) text += "Hola, \xC2\xBF" "c\xC3\xB3mo est\xC3\xA1s? ~ 42 & more. ";
+  while (text.size() < size)
+    text +=
+        "Hola, \xC2\xBF"
+        "c\xC3\xB3mo est\xC3\xA1s? ~ 42 & more. ";
   text.resize(size);
   return text;
 }

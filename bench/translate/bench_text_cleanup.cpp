@@ -25,13 +25,15 @@ std::wstring Repeat(std::wstring_view piece, std::size_t size = kSize) {
 }
 
 // A Cyrillic service reply written as references, as some services send it.
-const std::wstring kReferences = Repeat(L"&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &#1084;&#1080;&#1088;! ");
+const std::wstring kReferences =
+    Repeat(L"&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &#1084;&#1080;&#1088;! ");
 // A long chat message: emoticons, a link, bold text and escaped entities.
 const std::wstring kChat = Repeat(
     L"Hi <ss type=\"smile\">:)</ss> see <a href=\"http://example.org/?a=1&amp;b=2\">this</a>, "
     L"it is <b raw_pre=\"*\" raw_post=\"*\">great</b> &amp; &lt;cheap&gt; &quot;really&quot; ");
 // A Babylon reply of escaped CJK text.
-const std::wstring kEscapes = Repeat(L"\\u4f60\\u597d\\uff0c\\u4e16\\u754c\\u3002 \\u6211\\u4eec\\u8d70\\u5427 ");
+const std::wstring kEscapes =
+    Repeat(L"\\u4f60\\u597d\\uff0c\\u4e16\\u754c\\u3002 \\u6211\\u4eec\\u8d70\\u5427 ");
 
 using Cleanup = void (*)(std::wstring&);
 
@@ -52,7 +54,8 @@ struct Pair {
 };
 
 const Pair kPairs[] = {
-    {"DecodeNumericReferences", translate::DecodeNumericReferences, naive::DecodeNumericReferences, &kReferences},
+    {"DecodeNumericReferences", translate::DecodeNumericReferences, naive::DecodeNumericReferences,
+     &kReferences},
     {"CleanMessageText", translate::CleanMessageText, naive::CleanMessageText, &kChat},
     {"DecodeUnicodeEscapes", translate::DecodeUnicodeEscapes, naive::DecodeUnicodeEscapes, &kEscapes},
 };
@@ -119,8 +122,10 @@ int main(int argc, char** argv) {
       {"CleanMessageText/tags_between_unclosed", &kMixed},
   };
   for (const auto& [name, input] : hostile)
-    benchmark::RegisterBenchmark(name, Run, translate::CleanMessageText, *input)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("DecodeNumericReferences/chained", Run, translate::DecodeNumericReferences, kChained)
+    benchmark::RegisterBenchmark(name, Run, translate::CleanMessageText, *input)
+        ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("DecodeNumericReferences/chained", Run, translate::DecodeNumericReferences,
+                               kChained)
       ->Unit(benchmark::kMicrosecond);
 
   benchmark::Initialize(&argc, argv);

@@ -33,8 +33,14 @@ TEST(UrlEncode, Cases) {
 TEST(Base64, KnownTexts) {
   // RFC 4648 test vectors, both directions.
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\0\xFF"s, "AP8="},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {"\0\xFF"s, "AP8="},
   };
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(net::Base64Encode(plain), encoded);
@@ -44,13 +50,13 @@ TEST(Base64, KnownTexts) {
 
 TEST(Base64, DecodeStopsAtFirstForeignCharacter) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Zm9v\nYmFy", "foo"},    // a line break ends the text
-      {"Zm9v YmFy", "foo"},     // so does a space
-      {"Zm9vY", "foo"},         // a single leftover character gives nothing
-      {"Zm9vYg", "foob"},       // two leftover characters give one byte
-      {"Zm9vYmE", "fooba"},     // three give two
-      {"Zg==Zm9v", "f"},        // "=" ends the text even with more after it
-      {"Zm9\xC3\xA9v", "fo"},   // a non-ASCII byte is foreign too
+      {"Zm9v\nYmFy", "foo"},   // a line break ends the text
+      {"Zm9v YmFy", "foo"},    // so does a space
+      {"Zm9vY", "foo"},        // a single leftover character gives nothing
+      {"Zm9vYg", "foob"},      // two leftover characters give one byte
+      {"Zm9vYmE", "fooba"},    // three give two
+      {"Zg==Zm9v", "f"},       // "=" ends the text even with more after it
+      {"Zm9\xC3\xA9v", "fo"},  // a non-ASCII byte is foreign too
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(net::Base64Decode(text), expected) << text;
 }

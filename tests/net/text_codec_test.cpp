@@ -18,11 +18,13 @@ TEST(TextCodec, Utf8RoundTripAcrossAllLengths) {
 
 TEST(TextCodec, MalformedUtf8BecomesReplacementCharacters) {
   const std::pair<std::string, std::wstring> cases[] = {
-      {"a\xFF" "b", L"a\uFFFDb"},              // a byte that never starts a sequence
-      {"\xC3", L"\uFFFD"},                     // cut after the lead byte
-      {"\xE2\x82", L"\uFFFD\uFFFD"},           // cut inside a three-byte sequence
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},           // overlong form of '/'
-      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},                            // a byte that never starts a sequence
+      {"\xC3", L"\uFFFD"},                      // cut after the lead byte
+      {"\xE2\x82", L"\uFFFD\uFFFD"},            // cut inside a three-byte sequence
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong form of '/'
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
   };
   for (const auto& [bytes, expected] : cases) {
     EXPECT_FALSE(net::IsValidUtf8(bytes));
@@ -34,15 +36,15 @@ TEST(TextCodec, MalformedUtf8BecomesReplacementCharacters) {
 
 TEST(TextCodec, DecodeTextFileDetectsEncodings) {
   const std::pair<std::string, std::wstring> cases[] = {
-      {"K=\xC3\xA9", L"K=\u00E9"},                       // plain UTF-8
-      {"\xEF\xBB\xBFK=\xC3\xA9", L"K=\u00E9"},           // UTF-8 with its mark
-      {"K=\xE9", L"K=\u00E9"},                           // not UTF-8: ISO-8859-1
-      {"\xFF\xFEK\0=\0\xE9\0"s, L"K=\u00E9"},            // UTF-16 LE
-      {"\xFE\xFF\0K\0=\0\xE9"s, L"K=\u00E9"},            // UTF-16 BE
-      {"\xFF\xFE\0\0K\0\0\0"s, L"K"},                    // UTF-32 LE, not UTF-16 LE
-      {"\0\0\xFE\xFF\0\0\0K"s, L"K"},                    // UTF-32 BE
-      {"\xFF\xFE\x3D\xD8\0\xDE"s, L"\U0001F600"},           // UTF-16 surrogate pair
-      {"\xFF\xFEK"s, L""},                               // an odd trailing byte is dropped
+      {"K=\xC3\xA9", L"K=\u00E9"},                 // plain UTF-8
+      {"\xEF\xBB\xBFK=\xC3\xA9", L"K=\u00E9"},     // UTF-8 with its mark
+      {"K=\xE9", L"K=\u00E9"},                     // not UTF-8: ISO-8859-1
+      {"\xFF\xFEK\0=\0\xE9\0"s, L"K=\u00E9"},      // UTF-16 LE
+      {"\xFE\xFF\0K\0=\0\xE9"s, L"K=\u00E9"},      // UTF-16 BE
+      {"\xFF\xFE\0\0K\0\0\0"s, L"K"},              // UTF-32 LE, not UTF-16 LE
+      {"\0\0\xFE\xFF\0\0\0K"s, L"K"},              // UTF-32 BE
+      {"\xFF\xFE\x3D\xD8\0\xDE"s, L"\U0001F600"},  // UTF-16 surrogate pair
+      {"\xFF\xFEK"s, L""},                         // an odd trailing byte is dropped
   };
   for (const auto& [bytes, expected] : cases) EXPECT_EQ(net::DecodeTextFile(bytes), expected);
 }

@@ -16,11 +16,15 @@ TEST(ContactPairList, ParseAndWrite) {
     const char* why;
   };
   const Case cases[] = {
-      {L"alice|fr,bob,,carol|de|x", {{L"alice", L"fr"}, {L"bob", L"00"}, {L"carol", L"de"}},
-       L"carol|de,bob|00,alice|fr", "lone key gets 00, empty entries and third parts dropped"},
+      {L"alice|fr,bob,,carol|de|x",
+       {{L"alice", L"fr"}, {L"bob", L"00"}, {L"carol", L"de"}},
+       L"carol|de,bob|00,alice|fr",
+       "lone key gets 00, empty entries and third parts dropped"},
       {L"alice|de,,bob", {{L"alice", L"de"}, {L"bob", L"00"}}, L"bob|00,alice|de", "double comma"},
       {L"alice|de,alice|fr", {{L"alice", L"de"}}, L"alice|de", "a later duplicate key is ignored"},
-      {L"alice |de \t,bob|", {{L"alice", L"de"}, {L"bob", L"00"}}, L"bob|00,alice|de",
+      {L"alice |de \t,bob|",
+       {{L"alice", L"de"}, {L"bob", L"00"}},
+       L"bob|00,alice|de",
        "trailing blanks trimmed from entries and parts"},
       {L" alice|de", {{L" alice", L"de"}}, L" alice|de", "leading blanks stay"},
       {L"|de", {{L"de", L"00"}}, L"de|00", "an empty key part is dropped like any empty part"},

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
 #include <atomic>
@@ -112,10 +111,16 @@ TEST(SettingsFile, RoundTripKeepsEveryValueAndScramblesPasswords) {
   ASSERT_TRUE(settings::SaveSettings(file, s));
 
   const std::string saved = ReadFile(file);
-  EXPECT_EQ(saved.find("s\xC3\xA9" "cret"), std::string::npos) << "no password in the clear";
+  EXPECT_EQ(saved.find("s\xC3\xA9"
+                       "cret"),
+            std::string::npos)
+      << "no password in the clear";
   // "p" -> "cA==" -> "Y0E9PQ==" -> "WTBFOVBRPT0="
   EXPECT_NE(saved.find("\nAccountPassword=WTBFOVBRPT0=\n"), std::string::npos);
-  EXPECT_NE(saved.find("\nMenuLanguage=Fran\xC3\xA7" "ais\n"), std::string::npos) << "UTF-8, no BOM";
+  EXPECT_NE(saved.find("\nMenuLanguage=Fran\xC3\xA7"
+                       "ais\n"),
+            std::string::npos)
+      << "UTF-8, no BOM";
 
   Settings loaded;
   settings::LoadSettings(dir.path(), loaded);

@@ -96,8 +96,8 @@ class RecordingTrace final : public skype::TraceSink {
   }
   int Count(std::string_view text) {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
-                                          [&](const auto& line) { return line.second == text; }));
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const auto& line) { return line.second == text; }));
   }
   bool WaitFor(std::string_view text, int count = 1, std::chrono::milliseconds limit = 10s) {
     std::unique_lock lock(mutex_);

@@ -40,16 +40,27 @@ std::string JsonString(const std::string& object, const std::string& key) {
     }
     const char c = object[++i];
     switch (c) {
-      case 'n': value += '\n'; break;
-      case 'r': value += '\r'; break;
-      case 't': value += '\t'; break;
-      case 'b': value += '\b'; break;
-      case 'f': value += '\f'; break;
+      case 'n':
+        value += '\n';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case 'b':
+        value += '\b';
+        break;
+      case 'f':
+        value += '\f';
+        break;
       case 'u':
         AppendUtf8(value, static_cast<unsigned>(std::stoul(object.substr(i + 1, 4), nullptr, 16)));
         i += 4;
         break;
-      default: value += c;
+      default:
+        value += c;
     }
   }
   return value;

@@ -1,10 +1,11 @@
 // The Google exchange: request bytes and cutting of the raw reply.
 
+#include "translate/google_exchange.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "translate/google_exchange.h"
 #include "translate/request_context.h"
 
 namespace {
@@ -14,20 +15,23 @@ using translate::CutGoogleReply;
 constexpr translate::RequestContext kContext{"translate.example", "User-Agent: UA\r\n",
                                              "Proxy-Authorization: Basic dTpw\r\n"};
 
-std::string Reply(std::string_view body) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + std::string(body); }
+std::string Reply(std::string_view body) {
+  return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + std::string(body);
+}
 
 TEST(GoogleRequest, ExactBytes) {
-  EXPECT_EQ(translate::BuildGoogleRequest(translate::QueryText(L"Hello world"), "auto", "de", kContext),
-            "GET /translate_a/single?client=t&hl=en&dt=bd&dt=ex&dt=ld&dt=md&dt=qca&dt=rw&dt=rm&dt=ss&dt=t&dt=at"
-            "&ie=UTF-8&oe=UTF-8&rom=&ssel=&tsel=&tk=&q=Hello%20world&sl=auto&tl=de HTTP/1.0\r\n"
-            "Host: translate.example\r\n"
-            "Accept-Charset: utf-8;q=0.7,*;q=0.7\r\n"
-            "User-Agent: UA\r\n"
-            "Proxy-Authorization: Basic dTpw\r\n"
-            "\r\n");
+  EXPECT_EQ(
+      translate::BuildGoogleRequest(translate::QueryText(L"Hello world"), "auto", "de", kContext),
+      "GET /translate_a/single?client=t&hl=en&dt=bd&dt=ex&dt=ld&dt=md&dt=qca&dt=rw&dt=rm&dt=ss&dt=t&dt=at"
+      "&ie=UTF-8&oe=UTF-8&rom=&ssel=&tsel=&tk=&q=Hello%20world&sl=auto&tl=de HTTP/1.0\r\n"
+      "Host: translate.example\r\n"
+      "Accept-Charset: utf-8;q=0.7,*;q=0.7\r\n"
+      "User-Agent: UA\r\n"
+      "Proxy-Authorization: Basic dTpw\r\n"
+      "\r\n");
   // Without a proxy line the header ends right after the User-Agent line.
-  const std::string bare =
-      translate::BuildGoogleRequest(translate::QueryText(L"\u00e9"), "en", "fr", {"h", "User-Agent: UA\r\n", ""});
+  const std::string bare = translate::BuildGoogleRequest(translate::QueryText(L"\u00e9"), "en", "fr",
+                                                         {"h", "User-Agent: UA\r\n", ""});
   EXPECT_NE(bare.find("&q=%C3%A9&sl=en&tl=fr HTTP/1.0\r\n"), std::string::npos);
   EXPECT_TRUE(bare.ends_with("\r\nUser-Agent: UA\r\n\r\n"));
 }
@@ -54,8 +58,10 @@ TEST(GoogleReply, Translation) {
       {R"(x"]][[["Hallo","Hello"]]])", L"", "closing marker before the opening one"},
       {R"([[[Hallo,Hello"]])", L"", "segment not starting with a quote"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CutGoogleReply(Reply(c.body), false).translation, c.translation) << c.why;
-  EXPECT_EQ(CutGoogleReply(R"([[["Hallo","Hello"]]])", false).translation, L"") << "opening marker at position 0";
+  for (const Case& c : cases)
+    EXPECT_EQ(CutGoogleReply(Reply(c.body), false).translation, c.translation) << c.why;
+  EXPECT_EQ(CutGoogleReply(R"([[["Hallo","Hello"]]])", false).translation, L"")
+      << "opening marker at position 0";
 }
 
 TEST(GoogleReply, Transliteration) {

@@ -1,5 +1,7 @@
 // The language list file format, and the lists shipped beside the program.
 
+#include "translate/language_list.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <set>
 
 #include "support/temp_dir.h"
-#include "translate/language_list.h"
 #include "translate/language_tables.h"
 
 namespace {
@@ -18,17 +19,17 @@ using testing_support::WriteFile;
 
 TEST(LanguageListFormat, Lines) {
   const LanguageLists lists = ParseLanguageLists(
-      L"Early,xx,xx\n"           // before any marker: a source
+      L"Early,xx,xx\n"  // before any marker: a source
       L"INPUT:\r\n"
-      L"English ,en ,gb \r\n"    // trailing blanks go
-      L" Welsh,cy,gb\n"          // a leading blank stays
-      L"German,,de\n"            // empty field dropped: two fields, no entry
+      L"English ,en ,gb \r\n"  // trailing blanks go
+      L" Welsh,cy,gb\n"        // a leading blank stays
+      L"German,,de\n"          // empty field dropped: two fields, no entry
       L"Lone\n"
       L"\n"
       L"   \t\n"
-      L"OUTPUT:,ignored\r"       // lone CR ends a line too
+      L"OUTPUT:,ignored\r"  // lone CR ends a line too
       L"French,fr,fr,extra,more\n"
-      L",,Spanish,,es,,es,\n"    // empty fields anywhere are dropped
+      L",,Spanish,,es,,es,\n"  // empty fields anywhere are dropped
       L"INPUT:\n"
       L"Back,bk,bk");
   ASSERT_EQ(lists.sources.size(), 4u);
@@ -59,12 +60,16 @@ TEST(LanguageListFormat, Files) {
   EXPECT_TRUE(systran->targets.empty());
 
   // UTF-16 with a byte-order mark; Latin-1 without one.
-  WriteFile(dir.path() / "u16.dat", std::string("\xFF\xFE" "G\0\xFC\0,\0d\0e\0,\0d\0e\0", 18));
+  WriteFile(dir.path() / "u16.dat", std::string("\xFF\xFE"
+                                                "G\0\xFC\0,\0d\0e\0,\0d\0e\0",
+                                                18));
   auto u16 = LoadLanguageList(dir.path() / "u16.dat");
   ASSERT_TRUE(u16);
   ASSERT_EQ(u16->sources.size(), 1u);
   EXPECT_EQ(u16->sources[0].name, L"G\u00fc");
-  WriteFile(dir.path() / "latin1.dat", "Fran\xE7" "ais,fr,fr\n");
+  WriteFile(dir.path() / "latin1.dat",
+            "Fran\xE7"
+            "ais,fr,fr\n");
   EXPECT_EQ(LoadIncomingLanguages(dir.path() / "latin1.dat")->at(0).name, L"Fran\u00e7ais");
 
   EXPECT_FALSE(LoadLanguageList(dir.path() / "missing.dat"));
@@ -131,7 +136,8 @@ TEST_F(ShippedData, IncomingListAndImages) {
   for (const LanguageEntry& entry : *incoming) ExpectAgrees(Service::kGoogle, entry);
   for (std::wstring_view code : AllFlagCodes()) ExpectFlagFile(code);
   for (const ServiceInfo& info : Services())
-    EXPECT_TRUE(std::filesystem::is_regular_file(data_ / "res" / std::string(info.imageFile.begin(), info.imageFile.end())));
+    EXPECT_TRUE(std::filesystem::is_regular_file(data_ / "res" /
+                                                 std::string(info.imageFile.begin(), info.imageFile.end())));
 }
 
 }  // namespace

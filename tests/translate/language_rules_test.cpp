@@ -48,7 +48,8 @@ TEST(LanguageTables, TargetMapsAndFlags) {
   };
   for (const Case& c : cases) {
     const std::wstring mapped = MapTargetCode(c.service, c.code);
-    EXPECT_EQ(mapped, c.mapped) << static_cast<int>(c.service) << " " << std::string(c.code, c.code + wcslen(c.code));
+    EXPECT_EQ(mapped, c.mapped) << static_cast<int>(c.service) << " "
+                                << std::string(c.code, c.code + wcslen(c.code));
     EXPECT_EQ(FlagCode(c.service, mapped), c.flag) << static_cast<int>(c.service) << " " << mapped.size();
   }
   EXPECT_EQ(FlagCode(Service::kBabylon, L"344"), L"es");
@@ -78,15 +79,15 @@ TEST(OutgoingCodes, TargetAndFlagRules) {
     const wchar_t* flag;
   };
   const Case cases[] = {
-      {"AUTO follows the partner's language through the map", 0, L"AUTO", L"AUTO", L"", L"pt-BR", L"AUTO", true,
-       L"pt", L"pt"},
+      {"AUTO follows the partner's language through the map", 0, L"AUTO", L"AUTO", L"", L"pt-BR", L"AUTO",
+       true, L"pt", L"pt"},
       {"AUTO target equal to the source", 0, L"pt", L"AUTO", L"", L"pt-BR", L"AUTO", false, L"", L""},
-      {"per-contact code overrides and recomputes the flag", 0, L"en", L"de", L"fr", L"en", L"de", true, L"fr",
-       L"fr"},
+      {"per-contact code overrides and recomputes the flag", 0, L"en", L"de", L"fr", L"en", L"de", true,
+       L"fr", L"fr"},
       {"stored target used as stored, flag kept", 0, L"en", L"de", L"", L"ru", L"de", true, L"de", L"de"},
       {"stored target equal to the source", 0, L"de", L"de", L"", L"en", L"de", false, L"", L""},
-      {"AUTO prefers the contact code to the profile", 0, L"AUTO", L"AUTO", L"it", L"ru", L"AUTO", true, L"it",
-       L"it"},
+      {"AUTO prefers the contact code to the profile", 0, L"AUTO", L"AUTO", L"it", L"ru", L"AUTO", true,
+       L"it", L"it"},
       {"lower-case Chinese passes unchanged, no flag", 0, L"AUTO", L"de", L"zh-hans", L"en", L"de", true,
        L"zh-hans", L""},
       {"Promt maps an unknown code to English", 4, L"r", L"g", L"ja", L"en", L"de", true, L"e", L"gb"},
@@ -95,8 +96,8 @@ TEST(OutgoingCodes, TargetAndFlagRules) {
       {"Bing Chinese", 2, L"AUTO", L"AUTO", L"zh", L"en", L"AUTO", true, L"zh-CHS", L"cn"},
       {"Yandex AUTO with a profile language it has no flag for", 5, L"en", L"AUTO", L"", L"mn", L"AUTO", true,
        L"mn", L""},
-      {"SysTran ignores the contact code and keeps the flag", 3, L"en_de", L"", L"00", L"fr", L"de", true, L"",
-       L"de"},
+      {"SysTran ignores the contact code and keeps the flag", 3, L"en_de", L"", L"00", L"fr", L"de", true,
+       L"", L"de"},
       {"unknown service", 9, L"en", L"de", L"", L"fr", L"de", false, L"", L""},
   };
   for (const Case& c : cases) {
@@ -175,7 +176,8 @@ TEST(PickerPlan, SelectionWidthAndFlag) {
   EXPECT_TRUE(plan.showOutput);
   EXPECT_EQ(plan.inputWidth, kNarrowInputWidth);
 
-  const LanguageLists systran{{{L"en_de", L"English - German", L"de"}, {L"en_fr", L"English - French", L"fr"}}, {}};
+  const LanguageLists systran{
+      {{L"en_de", L"English - German", L"de"}, {L"en_fr", L"English - French", L"fr"}}, {}};
   plan = PlanPickers(systran, L"en_fr", L"");
   EXPECT_EQ(plan.sourceSelection, 1u);
   EXPECT_FALSE(plan.targetSelection);

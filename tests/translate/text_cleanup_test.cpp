@@ -2,6 +2,8 @@
 // unusual inputs that must end, and agreement with the plain search-from-the-
 // start versions on many random texts.
 
+#include "translate/text_cleanup.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +11,6 @@
 
 #include "translate/naive_text_cleanup.h"
 #include "translate/service_exchanges.h"
-#include "translate/text_cleanup.h"
 
 namespace {
 
@@ -129,12 +130,21 @@ TEST(CleanMessageText, AgreesWithTheStraightforwardVersion) {
       const std::wstring& name = names[rng() % 2];
       const std::size_t cut = rng() % name.size();
       switch (rng() % 5) {
-        case 0: text += L"<" + name + L" "; break;
-        case 1: text += L"</" + name + L">"; break;
-        case 2: text += L"</" + name.substr(0, cut); break;
+        case 0:
+          text += L"<" + name + L" ";
+          break;
+        case 1:
+          text += L"</" + name + L">";
+          break;
+        case 2:
+          text += L"</" + name.substr(0, cut);
+          break;
         // The inner tag's removal joins the halves into a closing tag.
-        case 3: text += L"<q x><" + name + L" </" + name.substr(0, cut) + L"</q>" + name.substr(cut) + L">"; break;
-        default: text += RandomText(rng, L"<</> a>", 6);
+        case 3:
+          text += L"<q x><" + name + L" </" + name.substr(0, cut) + L"</q>" + name.substr(cut) + L">";
+          break;
+        default:
+          text += RandomText(rng, L"<</> a>", 6);
       }
     }
     std::wstring expected = text;

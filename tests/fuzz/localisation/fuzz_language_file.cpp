@@ -10,7 +10,8 @@
 #include "settings/localisation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::wstring contents = net::DecodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::wstring contents =
+      net::DecodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
   const auto texts = settings::ParseInterfaceTexts(contents);
   std::size_t lineEnds = 0;
   for (wchar_t c : contents) lineEnds += c == L'\n' || c == L'\r';

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   skype::LinkState state;
   state.SetCurrentUserHandle(L"me");
   skype::ContactBook contacts(sink);
-  skype::ChatPipeline chat(sink, state, {.messageLimit = 64, .placeholderWait = std::chrono::milliseconds(0)});
+  skype::ChatPipeline chat(sink, state,
+                           {.messageLimit = 64, .placeholderWait = std::chrono::milliseconds(0)});
   skype::Dispatcher dispatcher(sink, state, contacts, chat);
   skype::MessageAssembler assembler(4096);
   chat.SetIncomingHook([&](const skype::ChatMessage& m) { chat.AddOwnText(m.body); });
