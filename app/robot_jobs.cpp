@@ -1,24 +1,10 @@
 #include "app/robot_jobs.h"
 
+#include "app/translation_jobs.h"
 #include "app/window_events.h"
 #include "net/update_check.h"
 
 namespace {
-
-class LinkChat : public translate::ChatWriter {
- public:
-  explicit LinkChat(skype::ChatPipeline& chat) : chat_(chat) {}
-  void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
-  void EditMessage(std::int32_t messageId, std::wstring_view text) override {
-    chat_.EditMessage(messageId, text);
-  }
-  void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
-    chat_.SendChatMessage(chatName, text);
-  }
-
- private:
-  skype::ChatPipeline& chat_;
-};
 
 class WindowReport : public robot::RobotReport {
  public:
@@ -33,7 +19,7 @@ class WindowReport : public robot::RobotReport {
 // The robot with the adapters it reports through, destroyed together.
 class WindowTalkRobot : public robot::TalkRobot {
  public:
-  WindowTalkRobot(settings::SettingsStore& settings, std::unique_ptr<LinkChat> chat,
+  WindowTalkRobot(settings::SettingsStore& settings, std::unique_ptr<LinkChatWriter> chat,
                   std::unique_ptr<WindowReport> report, robot::RobotClients clients)
       : robot::TalkRobot(settings, *chat, *report, clients),
         chat_(std::move(chat)),
@@ -42,7 +28,7 @@ class WindowTalkRobot : public robot::TalkRobot {
   ~WindowTalkRobot() override { Stop(); }
 
  private:
-  std::unique_ptr<LinkChat> chat_;
+  std::unique_ptr<LinkChatWriter> chat_;
   std::unique_ptr<WindowReport> report_;
 };
 
@@ -51,6 +37,6 @@ class WindowTalkRobot : public robot::TalkRobot {
 std::unique_ptr<robot::TalkRobot> MakeTalkRobot(settings::SettingsStore& settings, skype::SkypeLink& link,
                                                 net::ServiceClients& clients) {
   return std::make_unique<WindowTalkRobot>(
-      settings, std::make_unique<LinkChat>(link.Chat()), std::make_unique<WindowReport>(),
+      settings, std::make_unique<LinkChatWriter>(link.Chat()), std::make_unique<WindowReport>(),
       robot::RobotClients{clients.robotClient, clients.robotTranslateClient});
 }

@@ -7,21 +7,6 @@
 
 namespace {
 
-class LinkChatWriter : public translate::ChatWriter {
- public:
-  explicit LinkChatWriter(skype::ChatPipeline& chat) : chat_(chat) {}
-  void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
-  void EditMessage(std::int32_t messageId, std::wstring_view text) override {
-    chat_.EditMessage(messageId, text);
-  }
-  void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
-    chat_.SendChatMessage(chatName, text);
-  }
-
- private:
-  skype::ChatPipeline& chat_;
-};
-
 class WindowReporter : public translate::JobReporter {
  public:
   void LogLine(const std::wstring& text) override { PostLogLine(text); }

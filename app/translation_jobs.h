@@ -8,6 +8,24 @@
 #include "net/service_hosts.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
+#include "translate/job_flow.h"
+
+// Writes into the chat through the link: what translations and robot answers
+// put into Skype goes this way.
+class LinkChatWriter : public translate::ChatWriter {
+ public:
+  explicit LinkChatWriter(skype::ChatPipeline& chat) : chat_(chat) {}
+  void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
+  void EditMessage(std::int32_t messageId, std::wstring_view text) override {
+    chat_.EditMessage(messageId, text);
+  }
+  void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
+    chat_.SendChatMessage(chatName, text);
+  }
+
+ private:
+  skype::ChatPipeline& chat_;
+};
 
 struct TranslationJobSources {
   settings::SettingsStore& settings;
