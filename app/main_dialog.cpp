@@ -108,6 +108,15 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Step("link");
   workers->InstallHooks();
   Step("hooks");
+  // Lay every page out before the window is first shown: GTK would otherwise
+  // allocate the controls of pages that were never sized at 0×0 and warn
+  // about the negative sizes that leaves their inner parts.
+  Layout();
+  for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+    wxWindow* page = m_notebook->GetPage(i);
+    page->SetSize(m_notebook->GetClientSize());
+    page->Layout();
+  }
   Centre(wxBOTH);
 }
 

@@ -79,7 +79,9 @@ def main():
         proc = None
         try:
             assert skype.stdout.readline().startswith(b"READY"), "stand-in did not start"
-            proc = subprocess.Popen([program], env=env)
+            errors = os.path.join(home, "stderr.log")
+            with open(errors, "w") as err:
+                proc = subprocess.Popen([program], env=env, stderr=err)
             dpy = xwindows.open_display()
             win = xwindows.wait_for_window(dpy, TITLE)
             assert win is not None, "main window did not appear"
@@ -90,6 +92,11 @@ def main():
             assert wait_until(lambda: any(e["dir"] == "recv" and e["line"] == "SEARCH FRIENDS"
                                           for e in transcript_lines(transcript))), "never asked for friends"
             assert any(e["line"] == "NAME Tessavo" for e in transcript_lines(transcript))
+            # Shown and laid out without the toolkit complaining (a control
+            # allocated before its page was sized makes GTK warn).
+            with open(errors, encoding="utf-8", errors="replace") as f:
+                toolkit = [line for line in f if "Gtk-" in line or "GLib-" in line]
+            assert not toolkit, "toolkit warnings at start-up: " + "".join(toolkit)
 
             # No notification area (no panel on this display): the close box
             # asks the window manager to minimise the window (ICCCM
