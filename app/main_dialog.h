@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,12 @@ class MainDialog : public MainDialogBaseClass {
   void EnableOutgoingControls(bool enable);
   void EnableIncomingControls(bool enable);
   void SelectTranslator(int service);
+  // The flag image of a language entry; none when it has no flag.
+  wxBitmap FlagImage(const translate::LanguageEntry& entry) const;
+  // Fills the Output picker from languageLists.targets.
+  void FillTargetPicker(std::optional<std::size_t> selection);
+  // The offline service's Output picker for a newly chosen source.
+  void RefillOfflineTargets(const std::wstring& source);
   void FillIncomingLanguagePicker(const std::wstring& code);
 
   // Robot and Contacts Filter pages.

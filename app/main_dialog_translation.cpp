@@ -3,6 +3,7 @@
 
 #include "app/control_values.h"
 #include "app/main_dialog.h"
+#include "app/window_events.h"
 #include "translate/language_tables.h"
 #include "translate/translator_selection.h"
 #include "ui/layout_helpers.h"
@@ -63,31 +64,65 @@ void MainDialog::SelectTranslator(int number) {
   const translate::ServiceInfo* service = translate::FindService(number);
   if (service == nullptr) return;
   UpdateSettings([&](settings::Settings& s) { s.Translator = number; });
-  // A missing list file keeps the languages of the service before.
-  if (auto lists = translate::LoadLanguageList(programFolder / service->listFile))
-    languageLists = std::move(*lists);
-
   const settings::Settings s = settingsStore.Get();
   const std::wstring source = s.*(service->sourceKey);
   const std::wstring target = service->targetKey ? s.*(service->targetKey) : std::wstring();
-  const translate::PickerPlan plan = translate::PlanPickers(languageLists, source, target);
+  const bool offline = service->listFile.empty();
+  if (offline) {
+    // The languages are the installed pairs'. A choice of offline stays
+    // offline even with nothing installed: the user may have made it for
+    // privacy, so it is never swapped for a web service.
+    const offline::ApertiumEngine& engine = workers->Offline();
+    languageLists = translate::OfflineLanguageLists(engine.Pairs(), source);
+    if (!engine.Installed()) PostStatus(std::wstring(translate::kOfflineNotInstalled));
+  } else if (auto lists = translate::LoadLanguageList(programFolder / service->listFile)) {
+    languageLists = std::move(*lists);
+  }  // a missing list file keeps the languages of the service before
+
+  translate::PickerPlan plan = translate::PlanPickers(languageLists, source, target);
+  if (offline) {
+    // Its Output picker stays, empty when nothing is installed.
+    plan.showOutput = true;
+    plan.inputWidth = translate::kNarrowInputWidth;
+  }
 
   m_sourceLanguagePicker->Clear();
   for (const translate::LanguageEntry& entry : languageLists.sources)
-    m_sourceLanguagePicker->Append(Text(entry.name),
-                                   LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")));
+    m_sourceLanguagePicker->Append(Text(entry.name), FlagImage(entry));
   if (plan.sourceSelection) m_sourceLanguagePicker->SetSelection(static_cast<int>(*plan.sourceSelection));
-
-  m_targetLanguagePicker->Clear();
-  for (const translate::LanguageEntry& entry : languageLists.targets)
-    m_targetLanguagePicker->Append(Text(entry.name),
-                                   LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")));
-  if (plan.targetSelection) m_targetLanguagePicker->SetSelection(static_cast<int>(*plan.targetSelection));
+  FillTargetPicker(plan.targetSelection);
   m_targetLanguagePicker->Show(plan.showOutput);
   m_targetLanguageLabel->Show(plan.showOutput);
   if (plan.flagCode) translate::currentFlagCode().Set(*plan.flagCode);
-  ui::layout::FitToItems(m_targetLanguagePicker, ui::layout::kLanguagePickerWidth);
   ui::layout::FitToItems(m_sourceLanguagePicker, plan.inputWidth);
+}
+
+wxBitmap MainDialog::FlagImage(const translate::LanguageEntry& entry) const {
+  if (entry.flagCode.empty()) return wxNullBitmap;
+  return LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp"));
+}
+
+void MainDialog::FillTargetPicker(std::optional<std::size_t> selection) {
+  m_targetLanguagePicker->Clear();
+  for (const translate::LanguageEntry& entry : languageLists.targets)
+    m_targetLanguagePicker->Append(Text(entry.name), FlagImage(entry));
+  if (selection) m_targetLanguagePicker->SetSelection(static_cast<int>(*selection));
+  ui::layout::FitToItems(m_targetLanguagePicker, ui::layout::kLanguagePickerWidth);
+}
+
+void MainDialog::RefillOfflineTargets(const std::wstring& source) {
+  const settings::Settings s = settingsStore.Get();
+  languageLists.targets = translate::OfflineLanguageLists(workers->Offline().Pairs(), source).targets;
+  std::optional<std::size_t> selection = translate::FindLastByCode(languageLists.targets, s.ApertiumToLang);
+  // A target the new source does not reach would translate nothing: take the
+  // first language it does reach instead (after the automatic entry).
+  if (!selection && languageLists.targets.size() > 1) {
+    selection = 1;
+    const std::wstring code = languageLists.targets[1].code;
+    UpdateSettings([&](settings::Settings& now) { now.ApertiumToLang = code; });
+  }
+  FillTargetPicker(selection);
+  if (selection) translate::currentFlagCode().Set(languageLists.targets[*selection].flagCode);
 }
 
 void MainDialog::FillIncomingLanguagePicker(const std::wstring& code) {
@@ -96,9 +131,7 @@ void MainDialog::FillIncomingLanguagePicker(const std::wstring& code) {
   m_incomingLanguagePicker->Clear();
   for (std::size_t i = 0; i < incomingLanguages.size(); ++i) {
     const translate::LanguageEntry& entry = incomingLanguages[i];
-    m_incomingLanguagePicker->Append(Text(entry.name),
-                                     LoadBmpQuietly(programFolder / "flags" / (entry.flagCode + L".bmp")),
-                                     IndexData(static_cast<long>(i)));
+    m_incomingLanguagePicker->Append(Text(entry.name), FlagImage(entry), IndexData(static_cast<long>(i)));
   }
   if (auto found = translate::FindLastByCode(incomingLanguages, code))
     m_incomingLanguagePicker->SetSelection(static_cast<int>(*found));
@@ -120,6 +153,11 @@ void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
     return;
   const translate::LanguageEntry& entry = languageLists.sources[static_cast<std::size_t>(selection)];
   UpdateSettings([&](settings::Settings& s) { s.*(service->sourceKey) = entry.code; });
+  if (service->listFile.empty()) {
+    // Offline, what the Output picker offers depends on the source.
+    RefillOfflineTargets(entry.code);
+    return;
+  }
   // A list without targets (language pairs) takes its flag from the pair.
   if (languageLists.targets.empty()) translate::currentFlagCode().Set(entry.flagCode);
 }

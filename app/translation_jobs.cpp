@@ -35,6 +35,8 @@ void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   WindowReporter report;
   translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, report};
   context.stop = std::move(stop);
+  context.offline = sources.offline;
+  context.status = sources.status;
   translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
 }
 
@@ -47,5 +49,7 @@ void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   translate::OutgoingJobContext context{s, translate::currentFlagCode().Get(), contacts, *sources.clients,
                                         chat};
   context.stop = std::move(stop);
+  context.offline = sources.offline;
+  context.status = sources.status;
   translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
 }

@@ -6,6 +6,7 @@
 
 #include "app/core/message_job.h"
 #include "net/service_hosts.h"
+#include "offline/apertium.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
 #include "translate/job_flow.h"
@@ -32,6 +33,8 @@ struct TranslationJobSources {
   skype::SkypeLink& link;
   // Null until the window has made them; outgoing jobs then translate nothing.
   net::ServiceClients* clients = nullptr;
+  offline::ApertiumEngine* offline = nullptr;
+  translate::StatusReporter* status = nullptr;
 };
 
 // `stop` is the job processor's: quitting aborts the job's web exchanges.

@@ -72,10 +72,17 @@ net::ServiceClients& Workers::CreateWebClients() {
   return *webClients_;
 }
 
+void Workers::StatusToWindow::StatusLine(const std::wstring& text) {
+  net::ProcessDebugLog().Write("Offline", net::ToUtf8(text));
+  PostStatus(text);
+}
+
 Workers::Consumers Workers::FeatureConsumers() {
   // The web clients are made before the job processor starts and live until
   // after it is joined, so the pointer read here stays valid for the job.
-  auto sources = [this] { return TranslationJobSources{settings_, link_, webClients_.get()}; };
+  auto sources = [this] {
+    return TranslationJobSources{settings_, link_, webClients_.get(), &offline_, &offlineStatus_};
+  };
   return {[sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunIncomingTranslation(std::move(job), sources(), std::move(stop));
           },
@@ -135,6 +142,7 @@ void Workers::RequestStop() {
   work_.RequestStop();
   updates_.RequestStop();
   if (player_) player_->RequestStop();  // ends a message being read aloud
+  offline_.StopAll();                   // ends a translation stuck in a pipeline
 }
 
 bool Workers::Shutdown(Clock::time_point deadline) {

@@ -14,6 +14,7 @@
 #include "app/core/work_thread.h"
 #include "net/service_hosts.h"
 #include "net/update_check.h"
+#include "offline/apertium.h"
 #include "robot/talk_robot.h"
 #include "settings/settings.h"
 #include "skype/skype_link.h"
@@ -21,6 +22,7 @@
 #include "speech/speaker.h"
 #include "speech/speech_folder.h"
 #include "tools/mass_message.h"
+#include "translate/job_flow.h"
 
 class Workers {
  public:
@@ -81,6 +83,8 @@ class Workers {
   // through a window event.
   bool RequestRandomRobotId();
 
+  // The offline translator: the pairs installed when the program started.
+  offline::ApertiumEngine& Offline() { return offline_; }
   skype::SkypeLink& Link() { return link_; }
   appcore::JobProcessor& Jobs() { return jobs_; }
   appcore::WorkThread& Work() { return work_; }
@@ -96,6 +100,12 @@ class Workers {
     appcore::WorkThread& work_;
   };
 
+  // Status lines of the jobs go to the window (and the debug log).
+  class StatusToWindow final : public translate::StatusReporter {
+   public:
+    void StatusLine(const std::wstring& text) override;
+  };
+
   Consumers FeatureConsumers();
   void RunRequest(appcore::WorkRequest request, std::stop_token stop);
   net::UpdateCheckHooks UpdateHooks();
@@ -103,6 +113,10 @@ class Workers {
 
   settings::SettingsStore& settings_;
   const std::chrono::milliseconds updatePause_;
+  // Before the threads that use them, so that they outlive them.
+  StatusToWindow statusToWindow_;
+  translate::StatusOncePerRun offlineStatus_{statusToWindow_};
+  offline::ApertiumEngine offline_;
   appcore::WorkThread work_;
   // Update checks run here, not on the work thread: a check waits 2 s and then
   // for the network, and must not hold up the contact refresh of an attach.

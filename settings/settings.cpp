@@ -85,6 +85,8 @@ const std::array<Field, kFieldCount> kFields = {
     TV_INT(LastUpdateCheck),
     TV_TEXT(AccountName),
     TV_SCRAMBLED(AccountPassword),
+    TV_TEXT(ApertiumFromLang),
+    TV_TEXT(ApertiumToLang),
 };
 
 #undef TV_INT

@@ -53,7 +53,7 @@ struct Settings {
   std::wstring ProxyUsername;
   std::wstring ProxyPassword;
   int ProxyType = 0;   // 0 HTTP, 1 SOCKS5, 2 SOCKS4
-  int Translator = 0;  // 0 Google, 1 Babylon, 2 Bing, 3 SysTran, 4 Promt, 5 Yandex
+  int Translator = 0;  // 0 Google, 1 Babylon, 2 Bing, 3 SysTran, 4 Promt, 5 Yandex, 6 offline
   std::wstring GoogleFromLang = L"AUTO";
   std::wstring GoogleToLang = L"de";
   std::wstring Systran = L"en_de";
@@ -78,6 +78,10 @@ struct Settings {
   int LastUpdateCheck = 0;  // seconds since 1970-01-01 UTC
   std::wstring AccountName;
   std::wstring AccountPassword;
+  // The offline translator's languages. New keys go last, so that older files
+  // load unchanged and older programs ignore them.
+  std::wstring ApertiumFromLang = L"en";
+  std::wstring ApertiumToLang = L"es";
 
   bool operator==(const Settings&) const = default;
 };
@@ -92,7 +96,7 @@ struct Field {
   std::wstring Settings::*text;
 };
 
-inline constexpr std::size_t kFieldCount = 67;
+inline constexpr std::size_t kFieldCount = 69;
 
 // The keys in the order the file is written; that order is part of the format.
 const std::array<Field, kFieldCount>& Fields();

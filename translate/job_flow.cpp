@@ -2,6 +2,7 @@
 
 #include "net/text_codec.h"
 #include "net/web_client.h"
+#include "offline/apertium.h"
 #include "settings/contact_lists.h"
 #include "translate/request_context.h"
 #include "translate/service_clients.h"
@@ -38,6 +39,7 @@ net::WebClient& ClientFor(Service service, net::ServiceClients& clients) {
     case Service::kPromt:
       return clients.promtClient;
     case Service::kYandex:
+    case Service::kApertium:  // no web client; never asked for
       break;
   }
   return clients.yandexClient;
@@ -64,8 +66,57 @@ Translation RunExchange(const OutgoingCodes& codes, std::wstring_view message,
       return {PromtTranslate(channel, message, query, source, target), {}};
     case Service::kYandex:
       return {YandexTranslate(channel, query, source, target), {}};
+    case Service::kApertium:
+      break;
   }
   return {};
+}
+
+void Say(StatusReporter* status, const std::wstring& text) {
+  if (status != nullptr) status->StatusLine(text);
+}
+
+// The outgoing message through the installed pair; empty when there is none
+// (the user is told which) or it failed.
+std::wstring TranslateOffline(const OutgoingCodes& codes, std::wstring_view message,
+                              const OutgoingJobContext& context) {
+  offline::ApertiumEngine* engine = context.offline;
+  if (engine == nullptr || !engine->Installed()) {
+    Say(context.status, std::wstring(kOfflineNotInstalled));
+    return {};
+  }
+  // A partner whose profile names no language: there is no pair to name.
+  if (codes.target.empty()) return {};
+  const offline::ApertiumPair* pair = engine->Find(codes.source, codes.target);
+  if (pair == nullptr) {
+    Say(context.status, MissingOfflinePair(codes.source, codes.target));
+    return {};
+  }
+  std::optional<offline::OfflineResult> result = engine->Translate(*pair, message, context.stop);
+  return result ? std::move(result->text) : std::wstring();
+}
+
+// The language a received message is most likely in: the contact's own code
+// in the per-contact list, else the profile's; empty when neither is known.
+std::wstring KnownSourceLanguage(const IncomingJobContext& context, const std::wstring& partner) {
+  const settings::ContactPairList contactLanguages(context.settings.TranslateOnlyList);
+  if (const std::wstring* code = contactLanguages.Find(partner);
+      code != nullptr && !code->empty() && *code != settings::kDisabledLanguage)
+    return MapTargetCode(Service::kApertium, *code);
+  const std::optional<ContactDetails> contact = context.contacts(partner);
+  return contact ? MapTargetCode(Service::kApertium, contact->language) : std::wstring();
+}
+
+std::wstring TranslateReceivedOffline(std::wstring_view message, std::wstring_view target,
+                                      const std::wstring& partner, const IncomingJobContext& context) {
+  offline::ApertiumEngine* engine = context.offline;
+  if (engine == nullptr || !engine->Installed()) {
+    Say(context.status, std::wstring(kOfflineNotInstalled));
+    return {};
+  }
+  std::optional<offline::IncomingTranslation> result = offline::TranslateReceived(
+      *engine, message, target, KnownSourceLanguage(context, partner), context.stop);
+  return result ? std::move(result->result.text) : std::wstring();
 }
 
 void WriteBack(Service service, const settings::Settings& s, const ChatJob& job, const std::wstring& text,
@@ -86,7 +137,36 @@ void WriteBack(Service service, const settings::Settings& s, const ChatJob& job,
   }
 }
 
+std::wstring TranslateReceivedOnline(std::wstring_view message, std::wstring_view target,
+                                     const IncomingJobContext& context) {
+  const settings::Settings& s = context.settings;
+  // A client of its own, so a slow incoming translation never holds up the
+  // shared Google client; it closes when the job ends.
+  net::WebClient client;
+  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
+  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress,  s.ProxyPort,
+                                 s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
+  net::ConfigurePerJobClient(client, proxy);
+
+  const ExchangeChannel channel{client, context.retryPause, context.stop};
+  GoogleResult result = GoogleTranslate(channel, message, "auto", RequestCode(target), false);
+  return std::move(result.translation);
+}
+
 }  // namespace
+
+void StatusOncePerRun::StatusLine(const std::wstring& text) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!said_.insert(text).second) return;
+  }
+  out_.StatusLine(text);
+}
+
+std::wstring MissingOfflinePair(std::wstring_view from, std::wstring_view to) {
+  return L"No offline translation from " + offline::LanguageName(from) + L" to " + offline::LanguageName(to) +
+         L" is installed";
+}
 
 std::wstring ComposeOutgoingText(Service service, const settings::Settings& s, std::wstring_view message,
                                  std::wstring_view translation, std::wstring_view transliteration,
@@ -129,8 +209,14 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
       ChooseOutgoingCodes(s, contactCode, partnerLanguage, context.currentFlag);
   if (!codes) return;
 
-  const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.retryPause, context.stop};
-  const Translation result = RunExchange(*codes, message, channel);
+  Translation result;
+  if (codes->service == Service::kApertium) {
+    result.text = TranslateOffline(*codes, message, context);
+  } else {
+    const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.retryPause,
+                                  context.stop};
+    result = RunExchange(*codes, message, channel);
+  }
   if (result.text.empty() || result.text == message) return;
 
   const std::wstring text =
@@ -146,19 +232,17 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
   const std::wstring name = DisplayName(context.contacts, job.partner);
   const std::wstring target = IncomingTarget(s.TranslateIncomingLanguage, context.systemLanguage);
 
-  // A client of its own, so a slow incoming translation never holds up the
-  // shared Google client; it closes when the job ends.
-  net::WebClient client;
-  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
-  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress,  s.ProxyPort,
-                                 s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
-  net::ConfigurePerJobClient(client, proxy);
+  std::wstring translation;
+  if (s.Translator == static_cast<int>(Service::kApertium)) {
+    // A user who chose to translate on this machine may have done so for
+    // privacy: nothing goes to a web service, whatever happens here.
+    translation = TranslateReceivedOffline(message, target, job.partner, context);
+  } else {
+    translation = TranslateReceivedOnline(message, target, context);
+  }
+  if (translation.empty() || translation == message) return;
 
-  const ExchangeChannel channel{client, context.retryPause, context.stop};
-  const GoogleResult result = GoogleTranslate(channel, message, "auto", RequestCode(target), false);
-  if (result.translation.empty() || result.translation == message) return;
-
-  const std::wstring text = L"[" + name + L"] " + result.translation;
+  const std::wstring text = L"[" + name + L"] " + translation;
   if (s.TranslateInChat != 0) {
     context.chat.AddOwnText(text);
     context.chat.SendChatMessage(job.chatName, text);

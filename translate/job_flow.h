@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -16,6 +18,10 @@
 #include "net/service_hosts.h"
 #include "settings/settings.h"
 #include "translate/language_tables.h"
+
+namespace offline {
+class ApertiumEngine;
+}
 
 namespace translate {
 
@@ -52,6 +58,32 @@ class JobReporter {
   virtual void LogLine(const std::wstring& text) = 0;
 };
 
+// Status lines for the user: what keeps the offline translator from working.
+class StatusReporter {
+ public:
+  virtual ~StatusReporter() = default;
+  virtual void StatusLine(const std::wstring& text) = 0;
+};
+
+// Passes each distinct line on once per run: a missing language pair is
+// worth saying at its first message, not at every one. Thread-safe.
+class StatusOncePerRun final : public StatusReporter {
+ public:
+  explicit StatusOncePerRun(StatusReporter& out) : out_(out) {}
+  void StatusLine(const std::wstring& text) override;
+
+ private:
+  StatusReporter& out_;
+  std::mutex mutex_;  // guards said_
+  std::set<std::wstring, std::less<>> said_;
+};
+
+// What the status line says when the offline service is chosen but nothing
+// of it is installed, and when the pair a message needs is not.
+inline constexpr std::wstring_view kOfflineNotInstalled =
+    L"The offline translator (Apertium) is not installed";
+std::wstring MissingOfflinePair(std::wstring_view from, std::wstring_view to);
+
 struct OutgoingJobContext {
   const settings::Settings& settings;  // a copy taken when the job starts
   std::wstring currentFlag;            // flag of the target chosen in the window
@@ -60,6 +92,10 @@ struct OutgoingJobContext {
   ChatWriter& chat;
   std::chrono::milliseconds retryPause = net::kRetryPause;
   std::stop_token stop = {};  // the job processor's: quitting aborts the exchanges
+  // The offline service's engine and where its problems are said; null when
+  // the program has none (the service then translates nothing).
+  offline::ApertiumEngine* offline = nullptr;
+  StatusReporter* status = nullptr;
 };
 
 struct IncomingJobContext {
@@ -70,6 +106,10 @@ struct IncomingJobContext {
   JobReporter& report;
   std::chrono::milliseconds retryPause = net::kRetryPause;
   std::stop_token stop = {};  // the job processor's: quitting aborts the exchanges
+  // With the offline service chosen, received messages are translated by it
+  // too: nothing goes to a web service.
+  offline::ApertiumEngine* offline = nullptr;
+  StatusReporter* status = nullptr;
 };
 
 void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context);

@@ -10,7 +10,7 @@ namespace {
 using settings::Settings;
 using Pair = std::pair<std::wstring_view, std::wstring_view>;
 
-constexpr std::array<ServiceInfo, 6> kServices{{
+constexpr std::array<ServiceInfo, 7> kServices{{
     {Service::kGoogle, L"Google", L"google.bmp", L"google.dat", &Settings::GoogleFromLang,
      &Settings::GoogleToLang},
     {Service::kBabylon, L"Babylon", L"babylon.bmp", L"babylon.dat", &Settings::BabylonFromLang,
@@ -20,6 +20,8 @@ constexpr std::array<ServiceInfo, 6> kServices{{
     {Service::kPromt, L"Promt", L"promt.bmp", L"promt.dat", &Settings::PromtFromLang, &Settings::PromtTo},
     {Service::kYandex, L"Yandex", L"yandex.bmp", L"yandex.dat", &Settings::YandexFromLang,
      &Settings::YandexToLang},
+    {Service::kApertium, L"Apertium (offline)", L"apertium.bmp", L"", &Settings::ApertiumFromLang,
+     &Settings::ApertiumToLang},
 }};
 
 // Google's flags. Yandex uses the rows up to and including "ta" (kYandexRows);
@@ -128,6 +130,7 @@ std::wstring MapTargetCode(Service service, std::wstring_view code) {
     case Service::kBing:
       return std::wstring(Lookup(kBingMap, code, code));
     case Service::kYandex:
+    case Service::kApertium:  // the installed pairs know Portuguese, not its Brazilian variant
       return std::wstring(Lookup(kYandexMap, code, code));
     case Service::kPromt:
       return std::wstring(Lookup(kPromtLetters, code, L"e"));
@@ -142,6 +145,7 @@ std::wstring MapTargetCode(Service service, std::wstring_view code) {
 std::wstring_view FlagCode(Service service, std::wstring_view target) {
   switch (service) {
     case Service::kGoogle:
+    case Service::kApertium:
       return Lookup(kGoogleFlags, target, L"");
     case Service::kYandex:
       return Lookup(std::span(kGoogleFlags).first(kYandexRows), target, L"");

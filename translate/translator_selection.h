@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "offline/apertium.h"
 #include "translate/language_list.h"
 
 namespace translate {
@@ -30,6 +32,13 @@ struct PickerPlan {
 // is empty for SysTran. The last entry with the stored code is selected.
 PickerPlan PlanPickers(const LanguageLists& lists, std::wstring_view sourceCode,
                        std::wstring_view targetCode);
+
+// The offline service's languages, which are whatever pairs are installed:
+// as sources, every language some pair translates from; as targets, the
+// automatic "Contact's language" and every language a pair from `source`
+// reaches. Each language once, by name, with Google's flag where it has one.
+// Both lists are empty when nothing is installed.
+LanguageLists OfflineLanguageLists(std::span<const offline::ApertiumPair> pairs, std::wstring_view source);
 
 // The flag code of the chosen target language (for SysTran, of the chosen
 // pair). Written on the GUI thread, read by the outgoing translation job.

@@ -40,12 +40,14 @@ TEST(SettingsFile, DefaultsAreSavedAsAllKeysInOrder) {
   const auto file = dir.path() / "TessavoVarenth.ini";
   ASSERT_TRUE(settings::SaveSettings(file, Settings{}));
   const auto lines = Lines(ReadFile(file));
-  ASSERT_EQ(lines.size(), 67u);
+  ASSERT_EQ(lines.size(), 69u);
   EXPECT_EQ(lines.front(), "SmtpSSL=1");
   EXPECT_EQ(lines[5], "SmtpPassword=");  // an empty password stays empty
   EXPECT_EQ(lines[11], "SpeechRate=3");
   EXPECT_EQ(lines[53], "PromtTo=g");
-  EXPECT_EQ(lines.back(), "AccountPassword=");
+  EXPECT_EQ(lines[66], "AccountPassword=");
+  EXPECT_EQ(lines[67], "ApertiumFromLang=en");
+  EXPECT_EQ(lines.back(), "ApertiumToLang=es");
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_EQ(net::FromUtf8(lines[i].substr(0, lines[i].find('='))), settings::Fields()[i].key);
 }
@@ -106,6 +108,8 @@ TEST(SettingsFile, RoundTripKeepsEveryValueAndScramblesPasswords) {
   s.Translator = 5;
   s.LastUpdateCheck = 1700000000;
   s.TranslateOnlyList = L"carol|de,bob|00";
+  s.ApertiumFromLang = L"ca";
+  s.ApertiumToLang = L"AUTO";
   TempDir dir;
   const auto file = dir.path() / "TessavoVarenth.ini";
   ASSERT_TRUE(settings::SaveSettings(file, s));
@@ -127,6 +131,26 @@ TEST(SettingsFile, RoundTripKeepsEveryValueAndScramblesPasswords) {
   EXPECT_EQ(loaded, s);
 }
 
+TEST(SettingsFile, AFileWithoutTheOfflineKeysLoadsWithTheirDefaults) {
+  // What a program from before the offline translator wrote: the first 67 keys.
+  Settings older;
+  older.Translator = 6;
+  older.AccountName = L"me";
+  TempDir dir;
+  const auto file = dir.path() / "TessavoVarenth.ini";
+  ASSERT_TRUE(settings::SaveSettings(file, older));
+  std::string text = ReadFile(file);
+  text.erase(text.find("ApertiumFromLang="));
+  WriteFile(file, text);
+  ASSERT_EQ(Lines(text).size(), 67u);
+
+  Settings loaded;
+  settings::LoadSettings(dir.path(), loaded);
+  EXPECT_EQ(loaded, older) << "every key kept, the new ones at their defaults";
+  EXPECT_EQ(loaded.ApertiumFromLang, L"en");
+  EXPECT_EQ(loaded.ApertiumToLang, L"es");
+}
+
 TEST(SettingsFile, LineBreaksInValuesCannotInjectKeys) {
   Settings s;
   s.RobotID = L"bot\nProxyEnable=1\r";
@@ -134,7 +158,7 @@ TEST(SettingsFile, LineBreaksInValuesCannotInjectKeys) {
   TempDir dir;
   const auto file = dir.path() / "TessavoVarenth.ini";
   ASSERT_TRUE(settings::SaveSettings(file, s));
-  EXPECT_EQ(Lines(ReadFile(file)).size(), 67u);
+  EXPECT_EQ(Lines(ReadFile(file)).size(), 69u);
   Settings loaded;
   settings::LoadSettings(dir.path(), loaded);
   EXPECT_EQ(loaded.RobotID, L"botProxyEnable=1");

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "offline/apertium.h"
 #include "scripted_server.h"
+#include "support/offline_modes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -336,6 +338,171 @@ TEST(IncomingJob, ShownInTheLogAndSentIntoTheChatWhenWanted) {
   s.TranslateIncomingLanguage = L"de";
   EXPECT_TRUE(RunIncoming(s, L"Hallo").empty()) << "the translation equals the text";
   EXPECT_TRUE(RunIncoming(s, L"<b x></b>").empty()) << "nothing left after cleaning";
+}
+
+// The offline service, with the real installed English-Spanish pair in a
+// modes folder of the test's own. Nothing of it may reach a web service.
+class OfflineJobs : public testing::Test {
+ protected:
+  class Statuses : public translate::StatusReporter {
+   public:
+    void StatusLine(const std::wstring& text) override { lines.push_back(text); }
+    std::vector<std::wstring> lines;
+  };
+
+  static settings::Settings Offline(const wchar_t* from, const wchar_t* to) {
+    settings::Settings s;
+    s.Translator = static_cast<int>(Service::kApertium);
+    s.ApertiumFromLang = from;
+    s.ApertiumToLang = to;
+    s.ShowFlags = 1;
+    return s;
+  }
+
+  std::vector<std::wstring> Outgoing(offline::ApertiumEngine* engine, const settings::Settings& s,
+                                     const std::wstring& body, const std::wstring& flag = L"es") {
+    RecordingChat chat;
+    net::ServiceClients clients;
+    translate::OutgoingJobContext context{s, flag, kLookup, clients, chat, 1ms};
+    context.offline = engine;
+    context.status = &once;
+    translate::TranslateOutgoingJob({7, body, L"alice", L"#me/$alice;1"}, context);
+    return chat.calls;
+  }
+
+  std::vector<std::wstring> Incoming(offline::ApertiumEngine* engine, const settings::Settings& s,
+                                     const std::wstring& body) {
+    RecordingChat chat;
+    translate::IncomingJobContext context{s, L"en", kLookup, chat, chat, 1ms};
+    context.offline = engine;
+    context.status = &once;
+    translate::TranslateIncomingJob({9, body, L"alice", L"#alice/$me;1"}, context);
+    return chat.calls;
+  }
+
+  void TearDown() override { EXPECT_EQ(LogLines(), webRequestsBefore) << "a web service was asked"; }
+
+  testing_support::ModesFolder modes{"eng-spa", "spa-eng"};
+  offline::ApertiumEngine engine{modes.path()};
+  Statuses statuses;
+  translate::StatusOncePerRun once{statuses};
+  const std::size_t webRequestsBefore = LogLines();
+};
+
+TEST_F(OfflineJobs, OutgoingGoesThroughTheSameFlowAsTheWebServices) {
+  struct Case {
+    const char* why;
+    int integration, hide;
+    const wchar_t* to;
+    const wchar_t* contactList;
+    const wchar_t* flag;  // the window's
+    std::vector<std::wstring> calls;
+  } cases[] = {
+      {"edit mode rewrites the message",
+       0,
+       0,
+       L"es",
+       L"",
+       L"es",
+       {L"own Good morning\r\n( (flag:es)  Buenos d\u00edas )",
+        L"edit 7 Good morning\r\n( (flag:es)  Buenos d\u00edas )"}},
+      {"new message mode",
+       1,
+       0,
+       L"es",
+       L"",
+       L"es",
+       {L"own ( (flag:es)  Buenos d\u00edas )", L"send #me/$alice;1 ( (flag:es)  Buenos d\u00edas )"}},
+      {"hidden original",
+       1,
+       1,
+       L"es",
+       L"",
+       L"es",
+       {L"edit 7 ", L"own Buenos d\u00edas", L"send #me/$alice;1 Buenos d\u00edas"}},
+      {"a per-contact code wins over the partner's profile and sets the flag",
+       1,
+       0,
+       L"AUTO",
+       L"alice|es",
+       L"AUTO",
+       {L"own ( (flag:es)  Buenos d\u00edas )", L"send #me/$alice;1 ( (flag:es)  Buenos d\u00edas )"}},
+      {"the per-contact code \"00\" disables", 1, 0, L"es", L"alice|00", L"es", {}},
+  };
+  for (const Case& c : cases) {
+    settings::Settings s = Offline(L"en", c.to);
+    s.SkypeIntegration = c.integration;
+    s.HideOriginalMessages = c.hide;
+    s.TranslateOnlyList = c.contactList;
+    EXPECT_EQ(Outgoing(&engine, s, L"Good morning", c.flag), c.calls) << c.why;
+  }
+  EXPECT_TRUE(statuses.lines.empty());
+}
+
+TEST_F(OfflineJobs, AMissingPairIsSaidOncePerPairAndTheChatStaysAsItWas) {
+  settings::Settings toGerman = Offline(L"en", L"de");
+  EXPECT_TRUE(Outgoing(&engine, toGerman, L"Hello").empty());
+  EXPECT_TRUE(Outgoing(&engine, toGerman, L"Good night").empty());
+  // The partner's profile language (German) is followed, and is not installed either.
+  EXPECT_TRUE(Outgoing(&engine, Offline(L"en", L"AUTO"), L"Hello", L"AUTO").empty());
+  EXPECT_TRUE(Outgoing(&engine, Offline(L"es", L"de"), L"Hola").empty());
+  EXPECT_EQ(statuses.lines,
+            (std::vector<std::wstring>{L"No offline translation from English to German is installed",
+                                       L"No offline translation from Spanish to German is installed"}));
+}
+
+TEST_F(OfflineJobs, NothingInstalledIsSaidOnceAndNothingGoesToTheWeb) {
+  testing_support::ModesFolder empty;
+  offline::ApertiumEngine none(empty.path());
+  ASSERT_FALSE(none.Installed());
+  settings::Settings s = Offline(L"en", L"es");
+  s.TranslateIncoming = 1;
+  s.TranslateIncomingLanguage = L"en";
+  EXPECT_TRUE(Outgoing(&none, s, L"Hello").empty());
+  EXPECT_TRUE(Outgoing(nullptr, s, L"Hello").empty());
+  EXPECT_TRUE(Incoming(&none, s, L"Hola").empty());
+  EXPECT_EQ(statuses.lines, std::vector<std::wstring>{std::wstring(translate::kOfflineNotInstalled)});
+}
+
+TEST_F(OfflineJobs, IncomingIsTranslatedOfflineAndShownLikeAWebTranslation) {
+  struct Case {
+    const char* why;
+    const wchar_t* target;
+    const wchar_t* contactList;
+    int inChat;
+    const wchar_t* body;
+    std::vector<std::wstring> calls;
+  } cases[] = {
+      {"the per-contact language is the source",
+       L"en",
+       L"alice|es",
+       0,
+       L"Buenos d\u00edas",
+       {L"log [Alice] Good morning"}},
+      {"sent into the chat when wanted",
+       L"en",
+       L"alice|es",
+       1,
+       L"Buenos d\u00edas",
+       {L"own [Alice] Good morning", L"send #alice/$me;1 [Alice] Good morning", L"log [Alice] Good morning"}},
+      // Alice's profile says German, which no pair translates from: the
+      // installed pairs into the target are tried instead.
+      {"an unknown source is found among the pairs",
+       L"en",
+       L"",
+       0,
+       L"La casa es grande",
+       {L"log [Alice] The house is big"}},
+      {"into Spanish", L"es", L"", 0, L"The house is big", {L"log [Alice] La casa es grande"}},
+      {"a message already in the target language is left alone", L"en", L"", 0, L"The house is big", {}},
+  };
+  for (const Case& c : cases) {
+    settings::Settings s = Offline(L"en", L"es");
+    s.TranslateIncomingLanguage = c.target;
+    s.TranslateOnlyList = c.contactList;
+    s.TranslateInChat = c.inChat;
+    EXPECT_EQ(Incoming(&engine, s, c.body), c.calls) << c.why;
+  }
 }
 
 }  // namespace

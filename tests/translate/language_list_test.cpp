@@ -110,6 +110,7 @@ class ShippedData : public ::testing::Test {
 TEST_F(ShippedData, ServiceListsAgreeWithTables) {
   const settings::Settings defaults;
   for (const ServiceInfo& info : Services()) {
+    if (info.listFile.empty()) continue;  // the offline service lists what is installed
     const auto lists = LoadLanguageList(data_ / std::string(info.listFile.begin(), info.listFile.end()));
     ASSERT_TRUE(lists) << static_cast<int>(info.service);
     EXPECT_FALSE(lists->sources.empty());

@@ -45,6 +45,9 @@ TEST(LanguageTables, TargetMapsAndFlags) {
       {Service::kPromt, L"ja", L"e", L"gb"},
       {Service::kPromt, L"de", L"g", L"de"},
       {Service::kSysTran, L"en_de", L"en_de", L""},
+      {Service::kApertium, L"ca", L"ca", L"es"},  // the program's codes, Google's flags
+      {Service::kApertium, L"pt-BR", L"pt", L"pt"},
+      {Service::kApertium, L"eo", L"eo", L""},
   };
   for (const Case& c : cases) {
     const std::wstring mapped = MapTargetCode(c.service, c.code);
@@ -57,11 +60,15 @@ TEST(LanguageTables, TargetMapsAndFlags) {
 }
 
 TEST(LanguageTables, ServiceTable) {
-  ASSERT_EQ(Services().size(), 6u);
+  ASSERT_EQ(Services().size(), 7u);
+  for (std::size_t i = 0; i < Services().size(); ++i)
+    EXPECT_EQ(static_cast<std::size_t>(Services()[i].service), i) << "a stored number keeps its meaning";
   EXPECT_EQ(FindService(2)->imageFile, L"live.bmp");
   EXPECT_EQ(FindService(3)->targetKey, nullptr);
   EXPECT_EQ(FindService(4)->targetKey, &settings::Settings::PromtTo);
-  EXPECT_EQ(FindService(6), nullptr);
+  EXPECT_EQ(FindService(6)->label, L"Apertium (offline)");
+  EXPECT_EQ(FindService(6)->targetKey, &settings::Settings::ApertiumToLang);
+  EXPECT_EQ(FindService(7), nullptr);
   EXPECT_EQ(FindService(-1), nullptr);
 }
 
@@ -98,6 +105,11 @@ TEST(OutgoingCodes, TargetAndFlagRules) {
        L"mn", L""},
       {"SysTran ignores the contact code and keeps the flag", 3, L"en_de", L"", L"00", L"fr", L"de", true,
        L"", L"de"},
+      {"offline: the partner's language, the program's code", 6, L"en", L"AUTO", L"", L"pt-BR", L"AUTO", true,
+       L"pt", L"pt"},
+      {"offline: a contact code overrides the picker", 6, L"en", L"es", L"ca", L"de", L"es", true, L"ca",
+       L"es"},
+      {"offline: the contact code \"00\" disables", 6, L"en", L"es", L"00", L"de", L"es", false, L"", L""},
       {"unknown service", 9, L"en", L"de", L"", L"fr", L"de", false, L"", L""},
   };
   for (const Case& c : cases) {
@@ -188,6 +200,32 @@ TEST(PickerPlan, SelectionWidthAndFlag) {
   plan = PlanPickers(google, L"xx", L"yy");
   EXPECT_FALSE(plan.sourceSelection);
   EXPECT_FALSE(plan.flagCode) << "no match leaves the flag code as it was";
+}
+
+// The offline service's pickers offer what the installed pairs translate.
+TEST(PickerPlan, OfflineListsComeFromTheInstalledPairs) {
+  const std::vector<offline::ApertiumPair> pairs = {{L"en", L"es", "eng-spa", {}},
+                                                    {L"es", L"en", "spa-eng", {}},
+                                                    {L"en", L"ca", "eng-cat", {}},
+                                                    {L"eo", L"en", "epo-eng", {}},
+                                                    {L"en", L"es", "eng-spa_var", {}}};
+  auto entries = [](const std::vector<LanguageEntry>& list) {
+    std::vector<std::wstring> texts;
+    for (const LanguageEntry& entry : list)
+      texts.push_back(entry.code + L"," + entry.name + L"," + entry.flagCode);
+    return texts;
+  };
+  LanguageLists lists = OfflineLanguageLists(pairs, L"en");
+  // Each language once, by name; Esperanto has no flag.
+  EXPECT_EQ(entries(lists.sources),
+            (std::vector<std::wstring>{L"en,English,gb", L"eo,Esperanto,", L"es,Spanish,es"}));
+  // The automatic entry first, so that the partner's language can be followed.
+  EXPECT_EQ(entries(lists.targets),
+            (std::vector<std::wstring>{L"AUTO,Contact's language,AUTO", L"ca,Catalan,es", L"es,Spanish,es"}));
+  EXPECT_EQ(entries(OfflineLanguageLists(pairs, L"de").targets),
+            (std::vector<std::wstring>{L"AUTO,Contact's language,AUTO"}));
+  lists = OfflineLanguageLists({}, L"en");
+  EXPECT_TRUE(lists.sources.empty() && lists.targets.empty()) << "nothing installed, nothing offered";
 }
 
 // The window writes the flag code while a translation job reads it.

@@ -169,6 +169,11 @@ SERVICES = {
     "promt": [h(WHITE), rect(RED, 0.1, 0.1, 0.9, 0.9), rect(WHITE, 0.3, 0.25, 0.7, 0.45), rect(WHITE, 0.3, 0.25, 0.42, 0.85)],
     "yandex": [h(RED), rect(WHITE, 0.45, 0.5, 0.58, 0.9), triangle(RED, 0.0), disc(WHITE, 0.5, 0.3, 0.22),
                disc(RED, 0.5, 0.22, 0.14)],
+    # The offline service: a computer screen with lines of text, for
+    # "translated on this machine".
+    "apertium": [h(DARK_GREEN), rect(WHITE, 0.12, 0.15, 0.88, 0.65), rect(NAVY, 0.19, 0.22, 0.81, 0.58),
+                 rect(GOLD, 0.26, 0.3, 0.66, 0.37), rect(GOLD, 0.26, 0.43, 0.52, 0.5),
+                 rect(WHITE, 0.43, 0.65, 0.57, 0.76), rect(WHITE, 0.25, 0.76, 0.75, 0.86)],
 }
 
 
