@@ -3,7 +3,6 @@
 
 #include "app/control_values.h"
 #include "app/main_dialog.h"
-#include "app/window_events.h"
 #include "translate/language_tables.h"
 #include "translate/translator_selection.h"
 #include "ui/layout_helpers.h"
@@ -74,7 +73,11 @@ void MainDialog::SelectTranslator(int number) {
     // privacy, so it is never swapped for a web service.
     const offline::ApertiumEngine& engine = workers->Offline();
     languageLists = translate::OfflineLanguageLists(engine.Pairs(), source);
-    if (!engine.Installed()) PostStatus(std::wstring(translate::kOfflineNotInstalled));
+    if (!engine.Installed()) {
+      // Shown now rather than queued: the user sees it as the service is chosen.
+      ShowStatus(Text(translate::kOfflineNotInstalled));
+      if (alive) statusCountdown.Restart();
+    }
   } else if (auto lists = translate::LoadLanguageList(programFolder / service->listFile)) {
     languageLists = std::move(*lists);
   }  // a missing list file keeps the languages of the service before
