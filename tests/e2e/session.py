@@ -94,7 +94,7 @@ class Session:
     """A fresh HOME with the given settings, the stand-in Skype client and the
     program, attached and with its contacts known."""
 
-    def __init__(self, program, services, settings, env_extra=None, scenario=SCENARIO):
+    def __init__(self, program, services, settings, env_extra=None, scenario=SCENARIO, stderr=None):
         self.folder = tempfile.mkdtemp(prefix="tessavo-e2e-")
         self.home = self.folder
         os.makedirs(os.path.join(self.home, "TessavoVarenth"))
@@ -111,7 +111,7 @@ class Session:
         if not self.skype.stdout.readline().startswith(b"READY"):
             self.close()
             raise RuntimeError("Skype stand-in did not start")
-        self.program = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL)
+        self.program = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
         # Attached and the contact's details known: the log header needs the full name.
         if not wait_until(lambda: self.sent_line("USER alice LANGUAGE"), 30):
             self.close()
