@@ -8,6 +8,7 @@
 //   if (const offline::ApertiumPair* pair = engine.Find(L"en", L"es"))
 //     if (auto result = engine.Translate(*pair, L"Good morning", stop)) Use(result->text);
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -49,11 +50,18 @@ struct OfflineResult {
   std::size_t unknown = 0;  // of which Apertium did not know the source word
 };
 
+// How long a pipeline may take, and how long its stages get to end on SIGTERM
+// before they are killed.
+struct EngineLimits {
+  std::chrono::milliseconds timeBound{10000};
+  std::chrono::milliseconds endGrace{200};
+};
+
 // Runs the pairs. Safe to use from several threads; a pipeline serves one
 // message at a time.
 class ApertiumEngine {
  public:
-  explicit ApertiumEngine(std::filesystem::path modesFolder = DefaultModesFolder());
+  explicit ApertiumEngine(std::filesystem::path modesFolder = DefaultModesFolder(), EngineLimits limits = {});
   // Ends every pipeline (its whole process group).
   ~ApertiumEngine();
   ApertiumEngine(const ApertiumEngine&) = delete;
@@ -76,10 +84,10 @@ class ApertiumEngine {
   void StopAll();
 
  private:
-  class Pipeline;
   struct Pipelines;
 
   std::vector<ApertiumPair> pairs_;
+  EngineLimits limits_;
   std::unique_ptr<Pipelines> pipelines_;
 };
 

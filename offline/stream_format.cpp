@@ -1,0 +1,193 @@
+#include "offline/stream_format.h"
+
+#include "net/text_codec.h"
+
+namespace offline {
+namespace {
+
+// What the stages read as their own syntax unless it is escaped.
+bool IsReserved(wchar_t c) {
+  switch (c) {
+    case L'\\':
+    case L'[':
+    case L']':
+    case L'^':
+    case L'$':
+    case L'/':
+    case L'@':
+    case L'<':
+    case L'>':
+    case L'{':
+    case L'}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What travels in a superblank: the user's '*', '#' and '~' (the stages pass
+// escaped ones on unescaped, or drop them, so they would come back as marks or
+// not at all), every space other than a single ' ' between words, and control
+// characters, which the stages would otherwise take into words.
+bool GoesInSuperblank(wchar_t c) {
+  return c < 0x20 || c == L' ' || c == L'*' || c == L'#' || c == L'~' || (c >= 0x7F && c <= 0x9F) ||
+         (c >= 0x2000 && c <= 0x200F) || (c >= 0x2028 && c <= 0x202F) || c == 0x205F || c == 0x3000 ||
+         c == 0xFEFF;
+}
+
+// Letters and digits, roughly but the same for every language: ASCII letters
+// and digits, and everything past Latin-1's symbols except the ranges of
+// punctuation, symbols, emoji and private use.
+bool IsWordCharacter(wchar_t c) {
+  if (c < 0x80) return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+  if (c < 0xC0) return c == 0xAA || c == 0xB5 || c == 0xBA;
+  if (c == 0xD7 || c == 0xF7) return false;
+  if ((c >= 0x2000 && c <= 0x2BFF) || (c >= 0x2E00 && c <= 0x2E7F) || (c >= 0x3000 && c <= 0x303F))
+    return false;
+  if ((c >= 0xD800 && c <= 0xF8FF) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE30 && c <= 0xFE4F))
+    return false;
+  if ((c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFFF0 && c <= 0xFFFF)) return false;
+  if ((c >= 0x1F000 && c <= 0x1FAFF) || c >= 0xE0000) return false;
+  return true;
+}
+
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Counts words as characters arrive: a word is a run of word characters with a
+// letter in it; one that begins right after an unknown-word mark is unknown.
+class WordCounter {
+ public:
+  void Mark() { marked_ = true; }
+  void Add(wchar_t c) {
+    if (IsWordCharacter(c)) {
+      if (!inWord_) {
+        inWord_ = true;
+        hasLetter_ = false;
+        wordMarked_ = marked_;
+      }
+      if (!hasLetter_ && !IsDigit(c)) {
+        hasLetter_ = true;
+        ++words_;
+        if (wordMarked_) ++unknown_;
+      }
+    } else {
+      inWord_ = false;
+    }
+    marked_ = false;
+  }
+  std::size_t words() const { return words_; }
+  std::size_t unknown() const { return unknown_; }
+
+ private:
+  bool marked_ = false;
+  bool inWord_ = false;
+  bool hasLetter_ = false;
+  bool wordMarked_ = false;
+  std::size_t words_ = 0;
+  std::size_t unknown_ = 0;
+};
+
+bool IsSpace(wchar_t c) { return c == L' ' || (c < 0x20 && c != 0); }
+
+}  // namespace
+
+std::string EncodeForStream(std::wstring_view text, std::string_view tag) {
+  std::wstring out;
+  out.reserve(text.size() + text.size() / 8 + 4);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const wchar_t c = text[i];
+    if (c == 0) {
+      ++i;
+    } else if (GoesInSuperblank(c)) {
+      std::wstring run;
+      for (; i < text.size() && (text[i] == 0 || GoesInSuperblank(text[i])); ++i)
+        if (text[i] != 0) run += text[i];
+      if (run == L" ")
+        out += L' ';
+      else
+        out.append(L"[").append(run).append(L"]");
+    } else {
+      if (IsReserved(c)) out += L'\\';
+      out += c;
+      ++i;
+    }
+  }
+  out += L".[";
+  out.append(tag.begin(), tag.end());
+  out += L"]";
+  return net::ToUtf8(out);
+}
+
+std::optional<OfflineResult> DecodeFromStream(std::string_view output, std::wstring_view source,
+                                              std::string_view tag) {
+  if (!net::IsValidUtf8(output)) return std::nullopt;
+  const std::wstring stream = net::FromUtf8(output);
+  OfflineResult result;
+  std::wstring& text = result.text;
+  text.reserve(stream.size());
+  WordCounter counter;
+  const std::wstring closing(tag.begin(), tag.end());
+  // Where the last superblank began in `text`, and whether it held the tag and
+  // nothing followed it: only then is it the closing one.
+  std::size_t lastBlank = std::wstring::npos;
+  bool closedByTag = false;
+
+  for (std::size_t i = 0; i < stream.size(); ++i) {
+    const wchar_t c = stream[i];
+    closedByTag = false;
+    if (c == L'\\') {
+      if (++i == stream.size()) return std::nullopt;
+      text += stream[i];
+      counter.Add(stream[i]);
+    } else if (c == L'[') {
+      lastBlank = text.size();
+      for (++i;; ++i) {
+        if (i == stream.size()) return std::nullopt;
+        if (stream[i] == L']') break;
+        if (stream[i] == L'\\' && ++i == stream.size()) return std::nullopt;
+        text += stream[i];
+      }
+      closedByTag = std::wstring_view(text).substr(lastBlank) == closing;
+      counter.Add(L' ');
+    } else if (c == L'*') {
+      counter.Mark();
+    } else if (c == L'#' || c == L'@' || c == L'~') {
+      // Marks on words the later stages could not handle; they say nothing
+      // about whether the source word was known.
+    } else if (c == L']' || c == L'^' || c == L'$' || c == L'/' || c == L'<' || c == L'>' || c == L'{' ||
+               c == L'}' || c == 0) {
+      // The stages' own syntax, never left in a finished translation.
+      return std::nullopt;
+    } else {
+      text += c;
+      counter.Add(c);
+    }
+  }
+  if (!closedByTag) return std::nullopt;
+  text.resize(lastBlank);
+  // The sentence end the message was closed with.
+  if (!text.empty() && text.back() == L'.') text.pop_back();
+
+  // A word the target language leaves out (a subject pronoun) leaves its
+  // space behind; keep the message's own outer spacing and no more.
+  if (source.empty() || !IsSpace(source.front())) {
+    std::size_t lead = 0;
+    while (lead < text.size() && text[lead] == L' ') ++lead;
+    text.erase(0, lead);
+  }
+  if (source.empty() || !IsSpace(source.back()))
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+
+  result.words = counter.words();
+  result.unknown = counter.unknown();
+  return result;
+}
+
+std::size_t CountWords(std::wstring_view text) {
+  WordCounter counter;
+  for (const wchar_t c : text) counter.Add(c);
+  return counter.words();
+}
+
+}  // namespace offline

@@ -1,0 +1,138 @@
+// The engine with the real English-Spanish pair, where it is installed.
+#include "offline/apertium.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::filesystem::path kSystemModes = "/usr/share/apertium/modes";
+
+class RealPair : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { engine_ = new offline::ApertiumEngine(kSystemModes); }
+  static void TearDownTestSuite() {
+    delete engine_;
+    engine_ = nullptr;
+  }
+  void SetUp() override {
+    if (!engine_->Find(L"en", L"es") || !engine_->Find(L"es", L"en"))
+      GTEST_SKIP() << "apertium-eng-spa is not installed";
+  }
+  static std::optional<offline::OfflineResult> English(std::wstring_view text) {
+    return engine_->Translate(*engine_->Find(L"en", L"es"), text);
+  }
+
+  static offline::ApertiumEngine* engine_;
+};
+offline::ApertiumEngine* RealPair::engine_ = nullptr;
+
+std::size_t Count(std::wstring_view text, wchar_t c) { return std::count(text.begin(), text.end(), c); }
+
+TEST_F(RealPair, TranslatesASentence) {
+  const auto result = English(L"Hello world, the cat is red.");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->text, L"Hola Mundo, el gato es rojo.");
+  EXPECT_EQ(result->words, 6u);
+  EXPECT_EQ(result->unknown, 0u);
+
+  const auto spanish = engine_->Translate(*engine_->Find(L"es", L"en"), L"El perro es grande.");
+  ASSERT_TRUE(spanish);
+  EXPECT_EQ(spanish->text, L"The dog is big.");
+}
+
+TEST_F(RealPair, UnknownWordsAreCountedAndLoseTheirMarks) {
+  const auto result = English(L"Hello xyzzq world");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->text, L"Hola xyzzq Mundo");
+  EXPECT_EQ(result->words, 3u);
+  EXPECT_EQ(result->unknown, 1u);
+}
+
+TEST_F(RealPair, TheUsersOwnMarksAndFormattingSurvive) {
+  const std::wstring texts[] = {
+      L"*x #y @z ^a$ [b]",
+      L"The ^house$ is [big] and {red} <ok> a/b c\\d ~e *bold* #1 @home",
+      L"^dog<n><sg>$ [[x]] \\[ \\",
+      L"***",
+  };
+  for (const std::wstring& text : texts) {
+    const auto result = English(text);
+    ASSERT_TRUE(result) << testing::PrintToString(text);
+    for (wchar_t c : std::wstring_view(L"*#@^$[]{}<>/\\~"))
+      EXPECT_EQ(Count(result->text, c), Count(text, c))
+          << testing::PrintToString(text) << " -> " << testing::PrintToString(result->text);
+  }
+  EXPECT_EQ(English(L"*x #y @z ^a$ [b]")->text, L"*x #y @z ^Un$ [b]");
+}
+
+TEST_F(RealPair, LineBreaksSpacesAndControlCharactersComeBackInPlace) {
+  const std::wstring text = L"Good morning\n\nmy  friend\tand\x01the dog\0\r\n"s;
+  const auto result = English(text);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->text,
+            L"Buenos d\u00edas\n\nMi  amigo\ty\x01"
+            L"el perro\r\n");
+}
+
+TEST_F(RealPair, ALongMessageIsTranslatedWholeOrNotAtAll) {
+  std::wstring text;
+  while (text.size() < 100 * 1000) text += L"The cat is red and the dog is blue. ";
+  text += L"Goodbye.";
+  const auto result = English(text);
+  if (result) {
+    EXPECT_EQ(Count(result->text, L'.'), Count(text, L'.'));
+    EXPECT_TRUE(result->text.ends_with(L"Adi\u00f3s.")) << "the end of the message is there";
+  }
+  // Either way the pair goes on working.
+  EXPECT_EQ(English(L"The dog.")->text, L"El perro.");
+}
+
+TEST_F(RealPair, TwoThreadsShareTheEngine) {
+  auto work = [](std::wstring_view from, std::wstring_view to, std::wstring_view text,
+                 std::wstring_view want) {
+    for (int i = 0; i < 20; ++i) {
+      const auto result = engine_->Translate(*engine_->Find(from, to), text);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->text, want);
+    }
+  };
+  std::thread one(work, L"en", L"es", L"The dog.", L"El perro.");
+  std::thread two(work, L"en", L"es", L"The cat.", L"El gato.");
+  work(L"es", L"en", L"El perro.", L"The dog.");
+  one.join();
+  two.join();
+}
+
+TEST_F(RealPair, AReceivedMessageIsTranslatedWhenItsLanguageIsGuessedOrKnown) {
+  struct Case {
+    std::wstring_view text, target, known;
+    std::optional<std::string_view> mode;  // the pair used; nothing: left as it is
+  };
+  const Case cases[] = {
+      {L"Good morning, how are you today?", L"es", L"", "eng-spa"},
+      {L"Good morning, how are you today?", L"es", L"en", "eng-spa"},
+      {L"El perro es grande y el gato es negro.", L"en", L"", "spa-eng"},
+      // Already in the target language.
+      {L"Buenos d\u00edas, \u00bfc\u00f3mo est\u00e1s?", L"es", L"", std::nullopt},
+      {L"Hello my friend", L"en", L"en", std::nullopt},
+      // Neither language knows it.
+      {L"Xqzt vbrk plonf zzyq.", L"es", L"", std::nullopt},
+      // No pair into the target.
+      {L"Good morning", L"de", L"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto received = offline::TranslateReceived(*engine_, c.text, c.target, c.known);
+    ASSERT_EQ(received.has_value(), c.mode.has_value()) << testing::PrintToString(std::wstring(c.text));
+    if (received) {
+      EXPECT_EQ(received->pair->mode, *c.mode);
+      EXPECT_EQ(received->result.unknown, 0u);
+    }
+  }
+}
+
+}  // namespace

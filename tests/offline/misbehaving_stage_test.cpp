@@ -1,0 +1,155 @@
+// Pipelines whose stages misbehave (fake_stage.py, in a modes folder the test
+// writes): every failure returns nothing within its bound, leaves no stage
+// running, and the next message works.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <future>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "offline/apertium.h"
+#include "support/temp_dir.h"
+#include "support/test_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::WriteFile;
+
+// True once `pid` is gone or only a zombie waiting for its new parent.
+bool Ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+class MisbehavingStage : public testing::Test {
+ protected:
+  // A pair whose three stages are fake ones, the middle one behaving as told.
+  // Each pair gets its own folder for the stages' pid and "received" files.
+  std::filesystem::path AddPair(const std::string& mode, const std::string& behaviour) {
+    const std::filesystem::path files = folder_.path() / mode;
+    std::filesystem::create_directory(files);
+    const std::string fake = "'" + testing_support::SourceDir() + "/tests/offline/fake_stage.py' ";
+    const std::string quoted = " '" + files.string() + "'";
+    WriteFile(folder_.path() / (mode + ".mode"), fake + "pass" + quoted + " | " + fake + behaviour + quoted +
+                                                     " | " + fake + "pass" + quoted + "\n");
+    return files;
+  }
+
+  static std::vector<pid_t> Pids(const std::filesystem::path& files) {
+    std::ifstream in(files / "pids");
+    std::vector<pid_t> pids;
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
+  }
+
+  static void ExpectAllEnded(const std::filesystem::path& files) {
+    const std::vector<pid_t> pids = Pids(files);
+    EXPECT_FALSE(pids.empty());
+    for (pid_t pid : pids) EXPECT_TRUE(Ended(pid)) << "stage " << pid << " still runs";
+  }
+
+  // Waits for a positive event: the stage has read the message.
+  static void WaitForFile(const std::filesystem::path& file) {
+    while (!std::filesystem::exists(file)) std::this_thread::sleep_for(5ms);
+  }
+
+  testing_support::TempDir folder_;
+};
+
+TEST_F(MisbehavingStage, EachFailureGivesNothingAndTheNextMessageWorks) {
+  struct Case {
+    std::string mode, behaviour;
+  };
+  const Case cases[] = {
+      {"eng-deu", "hang"},         // never answers: the time bound
+      {"eng-fra", "crash"},        // dies on a signal mid-message
+      {"eng-ita", "flood"},        // writes without end: the output bound
+      {"eng-por", "garbage"},      // answers with invalid UTF-8
+      {"eng-cat", "no-nul"},       // answers, but never ends the answer
+      {"eng-nld", "ignore-term"},  // never answers and ignores SIGTERM
+  };
+  std::map<std::string, std::filesystem::path> files;
+  for (const Case& c : cases) files[c.mode] = AddPair(c.mode, c.behaviour);
+  const std::filesystem::path good = AddPair("eng-spa", "pass");
+  WriteFile(folder_.path() / "eng-swe.mode", "tessavo-no-such-stage '/x.bin'\n");
+  offline::ApertiumEngine engine(folder_.path(), {.timeBound = 1s, .endGrace = 100ms});
+
+  const offline::ApertiumPair* pass = engine.Find(L"en", L"es");
+  ASSERT_TRUE(pass);
+  for (const Case& c : cases) {
+    const offline::ApertiumPair* bad = nullptr;
+    for (const offline::ApertiumPair& pair : engine.Pairs())
+      if (pair.mode == c.mode) bad = &pair;
+    ASSERT_TRUE(bad) << c.mode;
+    EXPECT_EQ(engine.Translate(*bad, L"Good morning *friend*"), std::nullopt) << c.behaviour;
+    ExpectAllEnded(files[c.mode]);
+    const auto next = engine.Translate(*pass, L"Good morning *friend*");
+    ASSERT_TRUE(next) << "after " << c.behaviour;
+    EXPECT_EQ(next->text, L"Good morning *friend*");
+  }
+  EXPECT_EQ(engine.Translate(*engine.Find(L"en", L"sv"), L"Good morning"), std::nullopt);
+  EXPECT_EQ(engine.Translate(*pass, L"still working")->text, L"still working");
+}
+
+TEST_F(MisbehavingStage, ALateAnswerIsNeverTakenForTheNextMessage) {
+  AddPair("eng-spa", "twice");
+  offline::ApertiumEngine engine(folder_.path(), {.timeBound = 1h, .endGrace = 100ms});
+  for (std::wstring_view text : {L"first", L"second", L"third", L"fourth"}) {
+    const auto result = engine.Translate(engine.Pairs().at(0), text);
+    if (result) {
+      EXPECT_EQ(result->text, text);
+    }
+  }
+}
+
+TEST_F(MisbehavingStage, APipelineThatFailedStartsAgainForTheNextMessage) {
+  const std::filesystem::path files = AddPair("eng-spa", "crash-once");
+  offline::ApertiumEngine engine(folder_.path(), {.timeBound = 1h, .endGrace = 100ms});
+  const offline::ApertiumPair& pair = engine.Pairs().at(0);
+  EXPECT_EQ(engine.Translate(pair, L"first"), std::nullopt);
+  const std::size_t started = Pids(files).size();
+  EXPECT_EQ(engine.Translate(pair, L"second")->text, L"second");
+  EXPECT_EQ(engine.Translate(pair, L"third")->text, L"third");
+  EXPECT_EQ(Pids(files).size(), 2 * started) << "started once more, then kept alive";
+}
+
+TEST_F(MisbehavingStage, StopAllAndAStopRequestEndAHangingMessage) {
+  const std::filesystem::path hang = AddPair("eng-spa", "ignore-term");
+  const std::filesystem::path other = AddPair("spa-eng", "hang");
+  offline::ApertiumEngine engine(folder_.path(), {.timeBound = 1h, .endGrace = 100ms});
+
+  auto waiting = std::async(std::launch::async,
+                            [&] { return engine.Translate(*engine.Find(L"en", L"es"), L"never answered"); });
+  WaitForFile(hang / "received");
+  engine.StopAll();
+  EXPECT_EQ(waiting.get(), std::nullopt);
+  ExpectAllEnded(hang);
+
+  std::stop_source stop;
+  auto stopped = std::async(std::launch::async, [&] {
+    return engine.Translate(*engine.Find(L"es", L"en"), L"never answered", stop.get_token());
+  });
+  WaitForFile(other / "received");
+  stop.request_stop();
+  EXPECT_EQ(stopped.get(), std::nullopt);
+  ExpectAllEnded(other);
+}
+
+TEST_F(MisbehavingStage, TheEngineEndsItsPipelinesWhenItGoes) {
+  const std::filesystem::path files = AddPair("eng-spa", "pass");
+  {
+    offline::ApertiumEngine engine(folder_.path());
+    EXPECT_EQ(engine.Translate(engine.Pairs().at(0), L"kept alive")->text, L"kept alive");
+    for (pid_t pid : Pids(files)) EXPECT_FALSE(Ended(pid));
+  }
+  ExpectAllEnded(files);
+}
+
+}  // namespace

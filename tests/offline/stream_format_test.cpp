@@ -1,0 +1,79 @@
+#include "offline/stream_format.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using offline::DecodeFromStream;
+using offline::EncodeForStream;
+
+// A stage that passes its input on unchanged is the identity translation: the
+// user's text must come back exactly, NULs aside.
+TEST(StreamFormat, TextSurvivesTheRoundTripUnchanged) {
+  const std::wstring texts[] = {
+      L"plain words",
+      L"*bold* #tag @name ^a$ [b] {c} <d> a/b back\\slash ~tilde ~ ]] [[",
+      L"  leading and trailing  ",
+      L"lines\nand\r\ntabs\there, \x01 controls \x7f\x85 and\x2028separators",
+      L"ends with a full stop.",
+      L"...",
+      L"caf\u00e9 \u65e5\u672c\u8a9e \U0001F600",
+      L"*",
+  };
+  for (const std::wstring& text : texts) {
+    const auto back = DecodeFromStream(EncodeForStream(text, "7"), text, "7");
+    ASSERT_TRUE(back) << EncodeForStream(text, "7");
+    EXPECT_EQ(back->text, text) << EncodeForStream(text, "7");
+    EXPECT_EQ(back->unknown, 0u);
+  }
+  // NUL ends a message for the stages, so it never reaches them.
+  const std::wstring withNul(L"a\0b c", 5);
+  EXPECT_EQ(EncodeForStream(withNul, "1").find('\0'), std::string::npos);
+  EXPECT_EQ(DecodeFromStream(EncodeForStream(withNul, "1"), withNul, "1")->text, L"ab c");
+}
+
+TEST(StreamFormat, ApertiumsMarksGoAndAreCounted) {
+  struct Case {
+    std::string_view output;
+    std::wstring text;
+    std::size_t words, unknown;
+  };
+  const Case cases[] = {
+      {"Hola *xyzzq Mundo.[]", L"Hola xyzzq Mundo", 3, 1},
+      // '#' (no form) and '@' (not in the dictionary) go without making a word unknown.
+      {"#casas @perro *qq.[]", L"casas perro qq", 3, 1},
+      // The user's own characters come back escaped or in superblanks.
+      {"[*]*x[*] \\@*z [#]tag \\^Un\\$ \\[*b\\].[]", L"*x* @z #tag ^Un$ [b]", 5, 3},
+      // Numbers are no words; a pronoun left out leaves no leading space.
+      {" Tengo 3 perros.[]", L"Tengo 3 perros", 2, 0},
+      {"Hola.[]", L"Hola", 1, 0},
+      {"Adi\xc3\xb3s[\n]amigo..[]", L"Adi\u00f3s\namigo.", 2, 0},
+  };
+  for (const Case& c : cases) {
+    const auto result = DecodeFromStream(c.output, L"source", "");
+    ASSERT_TRUE(result) << c.output;
+    EXPECT_EQ(result->text, c.text) << c.output;
+    EXPECT_EQ(result->words, c.words) << c.output;
+    EXPECT_EQ(result->unknown, c.unknown) << c.output;
+  }
+}
+
+TEST(StreamFormat, WhatNoStageWritesIsNotATranslation) {
+  const std::string_view outputs[] = {
+      "Hola",                  // no closing superblank
+      "Hola.[] y m\xc3\xa1s",  // text after it
+      "Hola.[x]",              // a closing superblank that is not ours
+      "Hola.[6]",              // the answer to an earlier message
+      "\xff\xfe Hola.[]",      // invalid UTF-8
+      "^Hola<ij>$.[]",         // lexical units: a stage's output left over
+      "Hola\\",                // an unfinished escape
+      "Hola [abierto.[]",      // an unfinished superblank
+      "Hola] .[]",
+      "",
+  };
+  for (std::string_view output : outputs)
+    EXPECT_EQ(DecodeFromStream(output, L"x", "7"), std::nullopt) << output;
+  EXPECT_EQ(DecodeFromStream("Hola.[7]", L"x", "7")->text, L"Hola");
+}
+
+}  // namespace
