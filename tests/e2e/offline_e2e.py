@@ -109,8 +109,9 @@ def new_mode_and_a_known_source(ctx):
 def incoming_into_spanish(ctx):
     session = ctx.session(dict(BASE, EnableTranslation=0, TranslateIncomingLanguage="es"))
     try:
-        session.control("deliver bea The house is big")
-        assert wait_until(lambda: chat_has(session, "[Bea] La casa es grande")), session.messages()
+        # No pair from alice's German: the pairs into Spanish find the language.
+        session.control("deliver alice The house is big")
+        assert wait_until(lambda: chat_has(session, "[Alice] La casa es grande")), session.messages()
     finally:
         session.close()
 
