@@ -3,6 +3,7 @@
 #include "app/main_dialog.h"
 #include "app/window_events.h"
 #include "settings/localisation.h"
+#include "speech/offline_voice.h"
 #include "speech/voices.h"
 #include "ui/catalogue_pages.h"
 
@@ -54,8 +55,8 @@ void MainDialog::OnBroadcast(wxCommandEvent&) {
 void MainDialog::FillNarratorList(int selection) {
   m_narratorList->Clear();
   wxArrayString entries;
-  for (const std::wstring& entry :
-       speech::NarratorEntries(settings::InterfaceText(settings::text::kNoNarrator)))
+  for (const std::wstring& entry : speech::NarratorEntries(
+           settings::InterfaceText(settings::text::kNoNarrator), speech::OfflineVoiceInstalled()))
     entries.Add(entry);
   m_narratorList->Append(entries);
   m_narratorList->SetSelection(speech::NarratorSelection(selection, m_narratorList->GetCount()));

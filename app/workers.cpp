@@ -13,6 +13,7 @@
 #include "net/proxy_settings.h"
 #include "net/text_codec.h"
 #include "net/update_check.h"
+#include "settings/contact_lists.h"
 
 namespace {
 
@@ -97,12 +98,30 @@ Workers::Consumers Workers::FeatureConsumers() {
             // Made before the job processor starts; see StartSpeech.
             if (!player_ || !webClients_) return;
             const settings::Settings s = settings_.Get();
+            if (s.SpeechVoice == speech::kOfflineVoice) {
+              const std::wstring language =
+                  SpokenLanguageOf(job.fromHandle.empty() ? job.partner : job.fromHandle, s);
+              offlineVoice_.Speak(std::move(job.body), language, s.SpeechRate, *player_, std::move(stop));
+              return;
+            }
             speaker_.SpeakMessage(std::move(job.body), {s.SpeechVoice, s.SpeechRate}, *webClients_, *player_,
                                   std::move(stop));
           },
           [sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunOutgoingTranslation(std::move(job), sources(), std::move(stop));
           }};
+}
+
+std::wstring Workers::SpokenLanguageOf(const std::wstring& author, const settings::Settings& s) {
+  const settings::ContactPairList contactLanguages(s.TranslateOnlyList);
+  const std::wstring* code = contactLanguages.Find(author);
+  std::wstring profileLanguage;
+  for (const skype::Contact& contact : link_.Contacts().Contacts())
+    if (contact.handle == author) {
+      profileLanguage = contact.language;
+      break;
+    }
+  return speech::SpokenLanguage(code != nullptr ? *code : std::wstring(), profileLanguage);
 }
 
 void Workers::StartSpeech(const std::filesystem::path& folder) {

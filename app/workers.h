@@ -19,8 +19,10 @@
 #include "settings/settings.h"
 #include "skype/skype_link.h"
 #include "speech/audio_player.h"
+#include "speech/offline_voice.h"
 #include "speech/speaker.h"
 #include "speech/speech_folder.h"
+#include "speech/voices.h"
 #include "tools/mass_message.h"
 #include "translate/job_flow.h"
 
@@ -110,6 +112,8 @@ class Workers {
   void RunRequest(appcore::WorkRequest request, std::stop_token stop);
   net::UpdateCheckHooks UpdateHooks();
   void QueueChatMessage(const skype::ChatMessage& message);
+  // The language `author`'s messages are spoken in by the offline voice.
+  std::wstring SpokenLanguageOf(const std::wstring& author, const settings::Settings& s);
 
   settings::SettingsStore& settings_;
   const std::chrono::milliseconds updatePause_;
@@ -128,10 +132,12 @@ class Workers {
   tools::MassMessage massMessage_;
   std::unique_ptr<net::ServiceClients> webClients_;
   // Speech: made by StartSpeech before the job processor starts, the player
-  // shut down with the job processor; the speaker is used by speech jobs only.
+  // shut down with the job processor; the speaker and the offline voice are
+  // used by speech jobs only.
   std::unique_ptr<speech::SpeechFolder> speechFolder_;
   std::unique_ptr<speech::AudioPlayer> player_;
   speech::Speaker speaker_;
+  speech::OfflineVoice offlineVoice_;
   std::unique_ptr<robot::TalkRobot> robot_;  // made with the web clients, which it uses
   skype::SkypeLink link_;                    // declared last: its threads use everything above
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
@@ -68,6 +69,37 @@ bool WaitReady(int fd, short events, Clock::time_point deadline, const std::stop
     if (ready > 0 && entries[0].revents != 0) return true;
   }
 }
+
+// Writing to a child that has stopped reading raises SIGPIPE, which would end
+// the whole program. The signal is blocked for this thread around the write,
+// and one raised meanwhile is taken back; the write then fails with EPIPE.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&pipeOnly_);
+    sigaddset(&pipeOnly_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
+  }
+  ~SigpipeGuard() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{0, 0};
+      sigtimedwait(&pipeOnly_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t pipeOnly_;
+  sigset_t previous_;
+  bool wasPending_ = false;
+};
 
 int StatusOf(int raw) {
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
@@ -148,6 +180,7 @@ bool ChildProcess::Write(std::string_view bytes, std::chrono::milliseconds limit
   if (input_ < 0) return false;
   const auto deadline = Clock::now() + limit;
   StopWaker waker(stop);
+  const SigpipeGuard noSigpipe;
   ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
   while (!bytes.empty()) {
     const ssize_t wrote = ::write(input_, bytes.data(), bytes.size());

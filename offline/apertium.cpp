@@ -79,7 +79,8 @@ std::vector<ApertiumPair> FindInstalledPairs(const std::filesystem::path& folder
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::filesystem::path& file = it->path();
-    if (file.extension() != ".mode" || !it->is_regular_file(error)) continue;
+    std::error_code notAFile;
+    if (file.extension() != ".mode" || !it->is_regular_file(notAFile)) continue;
     const std::string name = file.stem().string();
     const std::optional<ModeLanguages> languages = ParseModeName(name);
     // A mode we could not run safely is not offered at all.

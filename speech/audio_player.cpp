@@ -28,17 +28,26 @@ bool AudioPlayer::PlayAudioResponse(std::string_view reply) {
   // Written outside the lock: a megabyte to disk must not hold up StopActive.
   std::optional<AudioFile> file = folder_.Save(*body);
   if (!file) return false;
+  return Queue({std::move(file), {}});
+}
+
+bool AudioPlayer::PlayMadeAudio(AudioMaker maker) {
+  if (!maker) return false;
+  return Queue({std::nullopt, std::move(maker)});
+}
+
+bool AudioPlayer::Queue(Item item) {
   {
     std::lock_guard lock(mutex_);
-    if (shutDown_) return false;
-    waiting_.push_back(std::move(*file));
+    if (shutDown_ || waiting_.size() >= options_.maxWaiting) return false;
+    waiting_.push_back(std::move(item));
   }
   changed_.notify_all();
   return true;
 }
 
 void AudioPlayer::StopActive() {
-  std::deque<AudioFile> dropped;
+  std::deque<Item> dropped;
   {
     std::lock_guard lock(mutex_);
     if (current_) current_->request_stop();
@@ -48,7 +57,7 @@ void AudioPlayer::StopActive() {
 }
 
 void AudioPlayer::RequestStop() {
-  std::deque<AudioFile> dropped;
+  std::deque<Item> dropped;
   {
     std::lock_guard lock(mutex_);
     shutDown_ = true;
@@ -73,12 +82,12 @@ bool AudioPlayer::WaitUntilIdle(std::chrono::milliseconds limit) {
 
 void AudioPlayer::Run(std::stop_token stop) {
   for (;;) {
-    std::optional<AudioFile> file;
+    std::optional<Item> item;
     std::stop_source playback;
     {
       std::unique_lock lock(mutex_);
       if (!changed_.wait(lock, stop, [this] { return !waiting_.empty(); })) return;
-      file.emplace(std::move(waiting_.front()));
+      item.emplace(std::move(waiting_.front()));
       waiting_.pop_front();
       playing_ = true;
       current_ = playback;
@@ -86,9 +95,12 @@ void AudioPlayer::Run(std::stop_token stop) {
     {
       // Quitting ends the playback as the Stop button does.
       std::stop_callback onQuit(stop, [&playback] { playback.request_stop(); });
-      Play(*file, playback.get_token());
+      if (item->maker)
+        if (std::optional<AudioFile> made = item->maker(folder_, playback.get_token()))
+          item->file.emplace(std::move(*made));
+      if (item->file && !playback.stop_requested()) Play(*item->file, playback.get_token());
     }
-    file.reset();  // the player has exited: the file goes now
+    item.reset();  // the player has exited: the file goes now
     {
       std::lock_guard lock(mutex_);
       playing_ = false;

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -35,6 +36,12 @@ struct PlayerOptions {
   std::size_t maxWaiting = 16;
 };
 
+// Audio that is made on the player's thread when its turn comes (a run of the
+// offline synthesiser): messages are then still spoken one after another, and
+// stopping ends the making as well as the playing. Returns the file to play,
+// or nothing when no audio came of it.
+using AudioMaker = std::function<std::optional<AudioFile>(const SpeechFolder& folder, std::stop_token stop)>;
+
 // The argument vector the player gets for `file`.
 std::vector<std::string> PlayerCommand(const std::string& program, const std::string& file);
 
@@ -51,6 +58,9 @@ class AudioPlayer {
   // queues it behind the replies still waiting. False when nothing was queued:
   // no audio in the reply, no folder, too many waiting, or shut down.
   bool PlayAudioResponse(std::string_view reply);
+  // Any thread. Queues `maker`, run and its file played when the replies
+  // before it are done. False when too many wait or it is shut down.
+  bool PlayMadeAudio(AudioMaker maker);
 
   // Any thread, returns at once: ends the player that is running and drops
   // the replies waiting behind it. Messages arriving later are played.
@@ -69,6 +79,12 @@ class AudioPlayer {
   bool WaitUntilIdle(std::chrono::milliseconds limit);
 
  private:
+  // What waits to be played: a saved file, or the maker of one.
+  struct Item {
+    std::optional<AudioFile> file;
+    AudioMaker maker;
+  };
+  bool Queue(Item item);
   void Run(std::stop_token stop);
   void Play(const AudioFile& file, std::stop_token stop);
 
@@ -77,7 +93,7 @@ class AudioPlayer {
 
   std::mutex mutex_;  // guards waiting_, playing_, current_, shutDown_
   std::condition_variable_any changed_;
-  std::deque<AudioFile> waiting_;
+  std::deque<Item> waiting_;
   bool playing_ = false;
   std::optional<std::stop_source> current_;  // the running playback's own stop
   bool shutDown_ = false;

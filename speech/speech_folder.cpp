@@ -14,7 +14,14 @@
 namespace speech {
 namespace {
 
-constexpr std::string_view kAudioExtension = ".mp3";
+// The kinds of file the folder holds: web replies and the offline voice's output.
+constexpr std::string_view kAudioExtensions[] = {kMp3Extension, kWaveExtension};
+
+bool IsAudioFileName(std::string_view name) {
+  for (std::string_view extension : kAudioExtensions)
+    if (name.size() > extension.size() && name.ends_with(extension)) return true;
+  return false;
+}
 
 class Fd {
  public:
@@ -58,7 +65,7 @@ void RemoveAudioFiles(int folderFd) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() <= kAudioExtension.size() || !name.ends_with(kAudioExtension)) continue;
+    if (!IsAudioFileName(name)) continue;
     struct stat info {};
     if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
       ::unlinkat(folderFd, entry->d_name, 0);
@@ -66,7 +73,7 @@ void RemoveAudioFiles(int folderFd) {
   ::closedir(dir);
 }
 
-std::string RandomName() {
+std::string RandomName(std::string_view extension) {
   std::uint64_t value = 0;
   if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
     // getrandom does not fail for 8 bytes once the pool is ready; keep a name
@@ -75,7 +82,7 @@ std::string RandomName() {
   }
   char name[40];
   std::snprintf(name, sizeof name, "speech-%016llx", static_cast<unsigned long long>(value));
-  return std::string(name).append(kAudioExtension);
+  return std::string(name).append(extension);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -118,9 +125,17 @@ SpeechFolder::~SpeechFolder() {
 }
 
 std::optional<AudioFile> SpeechFolder::Save(std::string_view bytes) const {
-  if (!Ready()) return std::nullopt;
+  return Create(kMp3Extension, bytes);
+}
+
+std::optional<AudioFile> SpeechFolder::NewFile(std::string_view extension) const {
+  return Create(extension, {});
+}
+
+std::optional<AudioFile> SpeechFolder::Create(std::string_view extension, std::string_view bytes) const {
+  if (!Ready() || !IsAudioFileName("x" + std::string(extension))) return std::nullopt;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::filesystem::path file = path_ / RandomName();
+    std::filesystem::path file = path_ / RandomName(extension);
     Fd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.get() < 0) {
       if (errno == EEXIST) continue;

@@ -15,6 +15,10 @@
 
 namespace speech {
 
+// The file names the folder gives out end in one of these.
+inline constexpr std::string_view kMp3Extension = ".mp3";
+inline constexpr std::string_view kWaveExtension = ".wav";
+
 // One audio file; removed when the object goes.
 class AudioFile {
  public:
@@ -48,8 +52,13 @@ class SpeechFolder {
   // Saves `bytes` in a new file of the folder; nothing when that fails (the
   // folder is not ready, the disk is full).
   std::optional<AudioFile> Save(std::string_view bytes) const;
+  // A new empty file ending in `extension` (one of the extensions above), for
+  // a program that writes the audio itself; it is ours alone until then.
+  std::optional<AudioFile> NewFile(std::string_view extension) const;
 
  private:
+  std::optional<AudioFile> Create(std::string_view extension, std::string_view bytes) const;
+
   std::filesystem::path path_;
   bool fallback_ = false;  // path_ came from mkdtemp and is ours to remove
 };

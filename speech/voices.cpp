@@ -130,11 +130,12 @@ std::wstring SpeechRateValue(int rate) {
   return std::wstring(kRates[static_cast<std::size_t>(rate)]);
 }
 
-std::vector<std::wstring> NarratorEntries(std::wstring_view noNarratorText) {
+std::vector<std::wstring> NarratorEntries(std::wstring_view noNarratorText, bool offlineVoiceInstalled) {
   std::vector<std::wstring> entries;
-  entries.reserve(kVoices.size() + 1);
+  entries.reserve(kVoices.size() + 2);
   entries.emplace_back(noNarratorText);
   for (const Voice& voice : kVoices) entries.push_back(std::wstring(voice.name).append(kWebServiceSuffix));
+  if (offlineVoiceInstalled) entries.emplace_back(kOfflineVoiceName);
   return entries;
 }
 

@@ -33,9 +33,15 @@ std::wstring SpeechRateValue(int rate);
 // What follows each voice's name in the narrator list.
 inline constexpr std::wstring_view kWebServiceSuffix = L" [web based service]";
 
+// The voice made on this machine by the installed synthesiser, after the web
+// voices. A stored choice of it is kept when the synthesiser is missing: it
+// then speaks nothing, and the setting is still there once it is installed.
+inline constexpr int kOfflineVoice = kVoiceCount + 1;
+inline constexpr std::wstring_view kOfflineVoiceName = L"Offline voice (espeak-ng)";
+
 // The narrator list's entries: `noNarratorText`, then every voice's name with
-// kWebServiceSuffix.
-std::vector<std::wstring> NarratorEntries(std::wstring_view noNarratorText);
+// kWebServiceSuffix, then kOfflineVoiceName when `offlineVoiceInstalled`.
+std::vector<std::wstring> NarratorEntries(std::wstring_view noNarratorText, bool offlineVoiceInstalled);
 
 // The entry the list selects for `speechVoice`: itself when the list has such
 // an entry, else the first.

@@ -102,9 +102,10 @@ TEST_F(DialogTest, ControlsSetTheirSettings) {
   Fire(d.GetSpeechRateCombo(), wxEVT_COMBOBOX);
   EXPECT_EQ(SavedSettings().SpeechRate, 5);
 
-  // The narrators: "no narrator", then the 106 voices; the choice is stored at once.
+  // The narrators: "no narrator", then the 106 web voices (and the offline
+  // voice where it is installed); the choice is stored at once.
   wxListBox* narrators = d.GetNarratorList();
-  ASSERT_EQ(narrators->GetCount(), 107u);
+  ASSERT_GE(narrators->GetCount(), 107u);
   EXPECT_EQ(narrators->GetString(23), "US English Female (default) [web based service]");
   EXPECT_EQ(narrators->GetString(106), "Welsh (Google) [web based service]");
   narrators->SetSelection(23);
@@ -124,6 +125,37 @@ TEST_F(DialogTest, ControlsSetTheirSettings) {
   d.GetTranslatorPicker()->SetSelection(3);  // SysTran: language pairs only
   Fire(d.GetTranslatorPicker(), wxEVT_COMBOBOX);
   EXPECT_FALSE(d.GetTargetLanguagePicker()->IsShown());
+}
+
+// The offline voice follows the web voices only where its synthesiser is on
+// PATH; a stored choice of it is kept where it is not, and speaks nothing.
+TEST_F(DialogTest, TheOfflineVoiceIsListedOnlyWhereItIsInstalled) {
+  const std::filesystem::path withSynthesiser = home.path() / "with", without = home.path() / "without";
+  std::filesystem::create_directories(withSynthesiser);
+  std::filesystem::create_directories(without);
+  testing_support::WriteFile(withSynthesiser / "espeak-ng", "#!/bin/sh\n");
+  std::filesystem::permissions(withSynthesiser / "espeak-ng", std::filesystem::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "installed" : "not installed");
+    ::setenv("PATH", (installed ? withSynthesiser : without).c_str(), 1);
+    WriteSettings("SpeechVoice=107\n");
+    TestDialog& d = Open();
+    wxListBox* narrators = d.GetNarratorList();
+    ASSERT_EQ(narrators->GetCount(), installed ? 108u : 107u);
+    EXPECT_EQ(narrators->GetSelection(), installed ? 107 : 0);
+    if (installed) {
+      EXPECT_EQ(narrators->GetString(107), "Offline voice (espeak-ng)");
+      narrators->SetSelection(1);
+      Fire(narrators, wxEVT_LISTBOX);
+      narrators->SetSelection(107);
+      Fire(narrators, wxEVT_LISTBOX);
+    }
+    EXPECT_EQ(d.CurrentSettings().SpeechVoice, 107);
+    CloseWindow();
+    EXPECT_EQ(SavedSettings().SpeechVoice, 107);
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(DialogTest, ResetDefaultsSwitchesEveryRobotOptionOff) {

@@ -44,6 +44,13 @@ TEST(ChildProcess, PipesCarryTextBothWaysAndOutputIsBounded) {
   EXPECT_EQ(flood.ReadOutput(1000, 1h), std::nullopt) << "more than the caller takes is a failure";
   flood.Stop();
   EXPECT_FALSE(flood.Running());
+
+  // A child that ends without reading: the write fails, and the program
+  // (this test) is not ended by SIGPIPE.
+  base::ChildProcess deaf;
+  ASSERT_TRUE(deaf.Start({"true"}, {.input = true}));
+  EXPECT_EQ(deaf.WaitFor(1h), 0);
+  EXPECT_FALSE(deaf.Write(std::string(100000, 'x'), 1h));
 }
 
 TEST(ChildProcess, AMissingProgramDoesNotStart) {

@@ -100,6 +100,7 @@ TEST(InstalledPairs, EachDirectionOnceOrderedByNamePlainBeforeVariant) {
   // Present, but not run: a pair whose stages ask for a shell.
   testing_support::WriteFile(folder.path() / "eng-deu.mode", "lt-proc x.bin > /tmp/out\n");
   testing_support::WriteFile(folder.path() / "README", "not a mode");
+  std::filesystem::create_symlink(folder.path() / "gone", folder.path() / "eng-ita.mode");
   testing_support::WriteFile(folder.path() / "eng-ita.txt", stage);
 
   std::vector<std::string> modes;

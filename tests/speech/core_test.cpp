@@ -54,15 +54,27 @@ TEST(Voices, SpeechRateValues) {
 }
 
 TEST(Voices, NarratorListAndItsSelection) {
-  const std::vector<std::wstring> entries = speech::NarratorEntries(L"(none)");
-  ASSERT_EQ(entries.size(), 107u);
-  EXPECT_EQ(entries[0], L"(none)");
-  EXPECT_EQ(entries[23], L"US English Female (default) [web based service]");
-  EXPECT_EQ(entries[106], L"Welsh (Google) [web based service]");
+  for (const bool offline : {false, true}) {
+    const std::vector<std::wstring> entries = speech::NarratorEntries(L"(none)", offline);
+    ASSERT_EQ(entries.size(), offline ? 108u : 107u);
+    EXPECT_EQ(entries[0], L"(none)");
+    EXPECT_EQ(entries[23], L"US English Female (default) [web based service]");
+    EXPECT_EQ(entries[106], L"Welsh (Google) [web based service]");
+    // Made here, not by a web service: no suffix.
+    if (offline) {
+      EXPECT_EQ(entries[speech::kOfflineVoice], L"Offline voice (espeak-ng)");
+    }
+  }
   // A hand-edited settings file may hold anything: the first entry is shown.
-  const std::pair<int, int> selections[] = {{0, 0}, {23, 23}, {106, 106}, {107, 0}, {5000, 0}, {-3, 0}};
-  for (const auto& [voice, shown] : selections)
-    EXPECT_EQ(speech::NarratorSelection(voice, 107), shown) << voice;
+  // So is a stored offline voice on a machine without the synthesiser.
+  const struct {
+    int voice;
+    std::size_t entries;
+    int shown;
+  } selections[] = {{0, 107, 0},     {23, 107, 23},  {106, 107, 106}, {107, 107, 0},
+                    {107, 108, 107}, {5000, 108, 0}, {-3, 107, 0}};
+  for (const auto& s : selections)
+    EXPECT_EQ(speech::NarratorSelection(s.voice, s.entries), s.shown) << s.voice << " of " << s.entries;
 }
 
 TEST(Replies, TokenIsTakenOnlyWhenItCouldBeOne) {

@@ -220,6 +220,7 @@ TEST(SpeechFolder, UsesOnlyAPrivateFolderOfOurOwn) {
   // Ours but open to others, with left-overs: tightened, audio files removed.
   ::chmod(preferred.c_str(), 0777);
   testing_support::WriteFile(preferred / "4711.mp3", "old");
+  testing_support::WriteFile(preferred / "speech-1.wav", "old");
   testing_support::WriteFile(preferred / "notes.txt", "keep");
   {
     speech::SpeechFolder folder(preferred);
@@ -227,6 +228,7 @@ TEST(SpeechFolder, UsesOnlyAPrivateFolderOfOurOwn) {
     EXPECT_FALSE(folder.UsesFallback());
     EXPECT_EQ(mode(preferred), 0700u);
     EXPECT_FALSE(fs::exists(preferred / "4711.mp3"));
+    EXPECT_FALSE(fs::exists(preferred / "speech-1.wav"));
     EXPECT_TRUE(fs::exists(preferred / "notes.txt"));
     const std::optional<speech::AudioFile> file = folder.Save("abc");
     ASSERT_TRUE(file);
