@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/process_signals.h"
+
 extern char** environ;
 
 namespace base {
@@ -70,37 +72,6 @@ bool WaitReady(int fd, short events, Clock::time_point deadline, const std::stop
   }
 }
 
-// Writing to a child that has stopped reading raises SIGPIPE, which would end
-// the whole program. The signal is blocked for this thread around the write,
-// and one raised meanwhile is taken back; the write then fails with EPIPE.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipeOnly_);
-    sigaddset(&pipeOnly_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
-  }
-  ~SigpipeGuard() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec now{0, 0};
-      sigtimedwait(&pipeOnly_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t pipeOnly_;
-  sigset_t previous_;
-  bool wasPending_ = false;
-};
-
 int StatusOf(int raw) {
   if (WIFEXITED(raw)) return WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
@@ -138,28 +109,15 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, ChildPipes pipes)
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   if (pipes.errors) posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
 
-  // A group of its own (so Stop reaches its children too), no blocked signals,
-  // and the default action for the signals the program itself handles or ignores.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  // A group of its own, so Stop reaches its children too.
+  const SpawnAttributes attributes;
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
   pid_t pid = -1;
-  const int error = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  const int error = ::posix_spawnp(&pid, args[0], &actions, attributes.get(), args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   // The child's ends belong to the child now.
   CloseFd(in[0]);
   CloseFd(out[1]);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/process_signals.h"
 #include "offline/mode_file.h"
 
 extern char** environ;
@@ -137,17 +138,7 @@ bool Pipeline::StartLocked() {
   input_ = feed[0];
   int nextInput = feed[1];
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int signal : {SIGPIPE, SIGTERM, SIGINT, SIGHUP}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  base::SpawnAttributes attributes;
 
   bool started = true;
   for (const std::vector<std::string>& stage : *stages) {
@@ -168,9 +159,9 @@ bool Pipeline::StartLocked() {
     posix_spawn_file_actions_adddup2(&actions, link[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     // The first stage leads a new group; the others join it.
-    posix_spawnattr_setpgroup(&attributes, stages_.empty() ? 0 : stages_.front().pid);
+    attributes.SetGroup(stages_.empty() ? 0 : stages_.front().pid);
     pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    const int error = ::posix_spawnp(&pid, args[0], &actions, attributes.get(), args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     // The stage's own ends belong to it now.
     CloseFd(nextInput);
@@ -182,7 +173,6 @@ bool Pipeline::StartLocked() {
     }
     stages_.push_back({pid, static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))});
   }
-  posix_spawnattr_destroy(&attributes);
   output_ = nextInput;
   terminated_ = false;
   return started && !stages_.empty();

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/process_signals.h"
+
 namespace skype {
 
 // Xlib's error handlers are process-wide, while each transport has its own
@@ -87,42 +89,6 @@ struct TransportRegistry {
     if (oldIOError != OnIOError) previousIOError.store(oldIOError);
   }
 };
-
-namespace {
-
-// Writing to a server that has gone raises SIGPIPE, which would end the
-// process. The link may write from any thread, so instead of ignoring the
-// signal process-wide it is blocked around each write and a SIGPIPE raised
-// meanwhile is taken back; the write then fails as a plain I/O error.
-class SigpipeGuard {
- public:
-  SigpipeGuard() {
-    sigemptyset(&pipeOnly_);
-    sigaddset(&pipeOnly_, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
-  }
-  ~SigpipeGuard() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec now{0, 0};
-      sigtimedwait(&pipeOnly_, nullptr, &now);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  SigpipeGuard(const SigpipeGuard&) = delete;
-  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
- private:
-  sigset_t pipeOnly_;
-  sigset_t previous_;
-  bool wasPending_ = false;
-};
-
-}  // namespace
 
 const char* LinkDisplayName() {
   const char* name = std::getenv("SKYPEDISPLAY");
@@ -210,7 +176,7 @@ std::unique_ptr<X11Transport> X11Transport::Attach(TraceSink& trace) {
 bool X11Transport::Send(std::string_view command) {
   std::lock_guard lock(displayLock_);
   if (Broken()) return false;
-  SigpipeGuard guard;
+  base::SigpipeGuard guard;
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
@@ -269,7 +235,7 @@ bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler
         MarkBroken();
         return false;
       }
-      SigpipeGuard guard;
+      base::SigpipeGuard guard;
       // Output first, then the queue. Flushing may read incoming events into
       // Xlib's queue, where they never show on the socket again: a wait that
       // followed a flush without looking at the queue once more could sleep
