@@ -166,7 +166,6 @@ bool KnowsMore(const OfflineResult& a, const OfflineResult& b) {
 std::optional<IncomingTranslation> TranslateReceived(ApertiumEngine& engine, std::wstring_view text,
                                                      std::wstring_view target, std::wstring_view knownSource,
                                                      std::stop_token stop) {
-  if (knownSource == target) return std::nullopt;
   if (const ApertiumPair* pair = engine.Find(knownSource, target)) {
     std::optional<OfflineResult> result = engine.Translate(*pair, text, stop);
     if (!result) return std::nullopt;

@@ -116,9 +116,12 @@ TEST_F(RealPair, AReceivedMessageIsTranslatedWhenItsLanguageIsGuessedOrKnown) {
   const Case cases[] = {
       {L"Good morning, how are you today?", L"es", L"", "eng-spa"},
       {L"Good morning, how are you today?", L"es", L"en", "eng-spa"},
+      // A profile naming the target language itself says nothing: guessed.
+      {L"Good morning, how are you today?", L"es", L"es", "eng-spa"},
       {L"El perro es grande y el gato es negro.", L"en", L"", "spa-eng"},
       // Already in the target language.
       {L"Buenos d\u00edas, \u00bfc\u00f3mo est\u00e1s?", L"es", L"", std::nullopt},
+      {L"Buenos d\u00edas, \u00bfc\u00f3mo est\u00e1s?", L"es", L"es", std::nullopt},
       {L"Hello my friend", L"en", L"en", std::nullopt},
       // Neither language knows it.
       {L"Xqzt vbrk plonf zzyq.", L"es", L"", std::nullopt},
