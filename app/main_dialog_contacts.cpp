@@ -94,9 +94,10 @@ void MainDialog::SendToContact(wxComboBox* picker, wxTextCtrl* textBox) {
   if (contact == nullptr) return;
   const std::wstring typed = textBox->GetValue().ToStdWstring();
   const std::wstring_view trimmed = settings::TrimTrailing(typed);
+  // Chat lines end in CR LF; a pasted text may already have them.
   std::wstring text;
   for (wchar_t c : trimmed) {
-    if (c == L'\n') text += L'\r';
+    if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
     text += c;
   }
   // Not recorded as our own text here: that happens once, when the text is

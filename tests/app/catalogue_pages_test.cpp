@@ -132,6 +132,11 @@ TEST_F(CatalogueSendTest, PicturesAndEditedGreetingsGoToTheChosenContactWithCrLf
   const std::string greeting = MessageWithBody(expected.utf8_string());
   EXPECT_NE(greeting.find("erik.sand"), std::string::npos) << greeting;
   EXPECT_NE(greeting.find(R"(\r\nLove, Demo")"), std::string::npos) << greeting;
+
+  // Text pasted with CR LF line ends keeps them as they are, not doubled.
+  d.GetGreetingMessageText()->SetValue("Pasted one\r\nPasted two");
+  Click(d.GetSendGreetingButton());
+  EXPECT_NE(MessageWithBody(R"(Pasted one\r\nPasted two)"), "");
 }
 
 }  // namespace
