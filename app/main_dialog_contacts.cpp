@@ -9,7 +9,7 @@
 #include "app/control_values.h"
 #include "app/main_dialog.h"
 #include "app/window_events.h"
-#include "settings/text_util.h"
+#include "tools/mass_message.h"
 #include "translate/contact_languages.h"
 #include "ui/layout_helpers.h"
 
@@ -92,14 +92,7 @@ void MainDialog::RebuildContactPickers() {
 void MainDialog::SendToContact(wxComboBox* picker, wxTextCtrl* textBox) {
   const skype::Contact* contact = PickedContact(picker);
   if (contact == nullptr) return;
-  const std::wstring typed = textBox->GetValue().ToStdWstring();
-  const std::wstring_view trimmed = settings::TrimTrailing(typed);
-  // Chat lines end in CR LF; a pasted text may already have them.
-  std::wstring text;
-  for (wchar_t c : trimmed) {
-    if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
-    text += c;
-  }
+  const std::wstring text = tools::PrepareChatText(textBox->GetValue().ToStdWstring());
   // Not recorded as our own text here: that happens once, when the text is
   // written into the chat as it opens. A second copy would outlive its echo
   // and keep a later typed message that is part of it from being translated.

@@ -51,12 +51,12 @@ class Progress {
 
 }  // namespace
 
-std::wstring PrepareMassMessageText(std::wstring_view typed) {
+std::wstring PrepareChatText(std::wstring_view typed) {
   const std::wstring_view trimmed = settings::TrimTrailing(typed);
   std::wstring text;
   text.reserve(trimmed.size());
   for (wchar_t c : trimmed) {
-    if (c == L'\n') text += L'\r';
+    if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
     text += c;
   }
   return text;
@@ -79,7 +79,7 @@ std::wstring PersonalisedText(std::wstring_view text, std::wstring_view displayN
 void SendMassMessage(const MassMessage& message, MassMessageEvents& events, std::stop_token stop,
                      const MassMessagePause& pause) {
   events.Progress(0);
-  const std::wstring text = PrepareMassMessageText(message.text);
+  const std::wstring text = PrepareChatText(message.text);
   if (text.empty()) {
     events.EmptyMessage();
     return;

@@ -52,9 +52,10 @@ void SendMassMessage(const MassMessage& message, MassMessageEvents& events, std:
 
 // --- The steps, for the window and for tests.
 
-// The text to personalise: trailing white space cut, "\n" turned into "\r\n".
-// Empty when nothing but white space was typed.
-std::wstring PrepareMassMessageText(std::wstring_view typed);
+// A typed text as a chat takes it (the mass message's text to personalise, a
+// greeting or picture): trailing white space cut, line ends made "\r\n" (a
+// pasted "\r\n" stays as it is). Empty when nothing but white space was typed.
+std::wstring PrepareChatText(std::wstring_view typed);
 // The full name of the first contact with this handle, else the handle.
 std::wstring DisplayName(const std::wstring& handle, const std::vector<skype::Contact>& contacts);
 // `text` with the three placeholders replaced for this display name, in the

@@ -80,9 +80,10 @@ TEST(MassMessage, PlaceholdersPerDisplayName) {
 }
 
 TEST(MassMessage, TextIsTrimmedAndGetsCrLfLineEnds) {
-  EXPECT_EQ(PrepareMassMessageText(L"Hello\nthere\n\n  \t\n"), L"Hello\r\nthere");
-  EXPECT_EQ(PrepareMassMessageText(L"  leading kept"), L"  leading kept");
-  EXPECT_EQ(PrepareMassMessageText(L"     "), L"");
+  EXPECT_EQ(PrepareChatText(L"Hello\nthere\n\n  \t\n"), L"Hello\r\nthere");
+  EXPECT_EQ(PrepareChatText(L"  leading kept"), L"  leading kept");
+  EXPECT_EQ(PrepareChatText(L"     "), L"");
+  EXPECT_EQ(PrepareChatText(L"pasted\r\nlines\r\n"), L"pasted\r\nlines");
 }
 
 TEST(MassMessage, SendsEachMemberItsOwnTextInGroupOrder) {
