@@ -25,6 +25,7 @@ TITLE = "Tessavo Varenth for Skype"
 # program's X queue and measure that instead of what the program keeps.
 IN_FLIGHT = 200
 SENDERS = ["alice", "bruno", "chen", "dora", "erik.sand"]
+PROGRESS_EVERY = 20000
 
 
 def resident_kib(pid):
@@ -132,7 +133,11 @@ def inner(program, counts):
         skype = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(ROOT, "sim", "skype", "skype_client.py"),
              "--scenario", os.path.join(ROOT, "sim", "skype", "demo_scenario.json"),
-             "--transcript", transcript.path, "--control", control_path],
+             "--transcript", transcript.path, "--control", control_path,
+             # Each chat keeps its newest messages only: the list of a chat's
+             # messages the program asks for at every new one stays short, so
+             # the run measures the program rather than an ever longer reply.
+             "--history", "50"],
             stdout=subprocess.PIPE, env=env)
         proc = None
         try:
@@ -161,6 +166,9 @@ def inner(program, counts):
                     if first_id is None:
                         first_id = int(replies[0].split()[1])
                     delivered += size
+                    if delivered % PROGRESS_EVERY == 0:
+                        print(f"  {delivered:,} messages delivered: {resident_kib(proc.pid) / 1024:.1f} MB resident, "
+                              f"{time.monotonic() - started:.0f} s", flush=True)
                     # Keep at most IN_FLIGHT messages ahead of the program.
                     behind = last_id - IN_FLIGHT // 2
                     if not transcript.wait(lambda: transcript.highest >= behind, 120):

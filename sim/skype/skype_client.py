@@ -73,7 +73,8 @@ class StandIn:
         self.scenario = scenario_mod.load(args.scenario)
         self.view = TerminalView(self) if args.interactive else None
         observe = self.view.observe if self.view else None
-        self.world = World(self.scenario, notify=None, schedule=self.schedule, observe=observe)
+        self.world = World(self.scenario, notify=None, schedule=self.schedule, observe=observe,
+                           history=args.history)
         self.api = Api(self.world, emit=self.emit, observe=observe)
         self.transcript = Transcript(args.transcript, self.start) if args.transcript else None
         self.transport = XTransport(args.display, self._on_line, self._on_dropped, self.log,
@@ -212,6 +213,8 @@ def parse_args(argv):
     parser.add_argument("--transcript")
     parser.add_argument("--control")
     parser.add_argument("--interactive", action="store_true")
+    parser.add_argument("--history", type=int, default=None,
+                        help="keep only the newest N messages of each chat")
     parser.add_argument("-h", "--help", action="store_true")
     args = parser.parse_args(argv)
     if args.help:

@@ -48,8 +48,11 @@ class World:
     schedule(seconds, fn) runs fn later on the main loop; observe(kind, **info)
     tells the terminal view what happened."""
 
-    def __init__(self, scenario, notify, schedule, observe=None, clock=time.time):
+    def __init__(self, scenario, notify, schedule, observe=None, clock=time.time, history=None):
         self.scenario = scenario
+        # Messages each chat keeps (None: all). A long benchmark bounds it, so
+        # that the chat's message list a client asks for stays short.
+        self.history = history
         self.me = scenario.me
         self.users = {u.handle: u for u in [scenario.me] + scenario.friends}
         self.groups = {g.id: g for g in scenario.groups}
@@ -104,6 +107,8 @@ class World:
         msg = Message(mid, chat.name, sender, body, status, self.now() - age)
         self.messages[mid] = msg
         chat.message_ids.append(mid)
+        if self.history is not None and len(chat.message_ids) > self.history:
+            self.messages.pop(chat.message_ids.pop(0), None)
         chat.activity_timestamp = msg.timestamp
         if announce:
             self.notify(f"CHATMESSAGE {mid} STATUS {status}")
