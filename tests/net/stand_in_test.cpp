@@ -4,7 +4,6 @@
 // is made and then use the ordinary service clients and host names.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <vector>
@@ -14,31 +13,17 @@
 #include "net/service_hosts.h"
 #include "net/web_client.h"
 #include "service_requests.h"
-#include "support/temp_dir.h"
+#include "stand_in_environment.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using namespace net_testing;
 
-std::unique_ptr<testing_support::TempDir> theDir;
-std::unique_ptr<StandIn> theStandIn;
-std::string theLog;
-
-class StandInEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    theDir = std::make_unique<testing_support::TempDir>();
-    theLog = (theDir->path() / "requests.jsonl").string();
-    theStandIn = std::make_unique<StandIn>(theLog);
-    ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(theStandIn->port())).c_str(), 1);
-  }
-  void TearDown() override {
-    theStandIn.reset();
-    theDir.reset();
-  }
-};
-testing::Environment* const theEnvironment = testing::AddGlobalTestEnvironment(new StandInEnvironment);
+using net_testing::theLog;
+using net_testing::theStandIn;
+testing::Environment* const theEnvironment =
+    testing::AddGlobalTestEnvironment(new net_testing::StandInEnvironment());
 
 std::string Send(net::WebClient& client, const std::string& request, std::size_t capacity = 100000) {
   std::vector<char> buffer(capacity);

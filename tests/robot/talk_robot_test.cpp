@@ -4,7 +4,6 @@
 #include "robot/talk_robot.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <memory>
@@ -15,31 +14,17 @@
 #include "child_process.h"
 #include "net/service_hosts.h"
 #include "scripted_server.h"
-#include "support/temp_dir.h"
+#include "stand_in_environment.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using TimePoint = robot::SchedulerClock::TimePoint;
 
-std::unique_ptr<testing_support::TempDir> theDir;
-std::unique_ptr<net_testing::StandIn> theStandIn;
-std::string theLog;
-
-class StandInEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    theDir = std::make_unique<testing_support::TempDir>();
-    theLog = (theDir->path() / "requests.jsonl").string();
-    theStandIn = std::make_unique<net_testing::StandIn>(theLog, std::vector<std::string>{"--no-apertium"});
-    ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(theStandIn->port())).c_str(), 1);
-  }
-  void TearDown() override {
-    theStandIn.reset();
-    theDir.reset();
-  }
-};
-testing::Environment* const theEnvironment = testing::AddGlobalTestEnvironment(new StandInEnvironment);
+using net_testing::theLog;
+using net_testing::theStandIn;
+testing::Environment* const theEnvironment =
+    testing::AddGlobalTestEnvironment(new net_testing::StandInEnvironment({"--no-apertium"}));
 
 // The request targets the stand-in logged since `from` (a count of lines).
 std::vector<std::string> Targets(std::size_t from, const std::string& endpoint) {

@@ -4,7 +4,6 @@
 // before the first client is made.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <sstream>
@@ -15,30 +14,16 @@
 #include "scripted_server.h"
 #include "speech/speaker.h"
 #include "speech/speech_requests.h"
-#include "support/temp_dir.h"
+#include "stand_in_environment.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::unique_ptr<testing_support::TempDir> theDir;
-std::unique_ptr<net_testing::StandIn> theStandIn;
-std::string theLog;
-
-class StandInEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    theDir = std::make_unique<testing_support::TempDir>();
-    theLog = (theDir->path() / "requests.jsonl").string();
-    theStandIn = std::make_unique<net_testing::StandIn>(theLog);
-    ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(theStandIn->port())).c_str(), 1);
-  }
-  void TearDown() override {
-    theStandIn.reset();
-    theDir.reset();
-  }
-};
-testing::Environment* const theEnvironment = testing::AddGlobalTestEnvironment(new StandInEnvironment);
+using net_testing::theLog;
+using net_testing::theStandIn;
+testing::Environment* const theEnvironment =
+    testing::AddGlobalTestEnvironment(new net_testing::StandInEnvironment());
 
 // The request targets the stand-in logged so far, in order.
 std::vector<std::string> LoggedTargets() {

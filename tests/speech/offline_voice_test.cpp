@@ -263,8 +263,10 @@ TEST_F(OfflineSpeechTest, StopAndQuitEndASynthesiserThatNeverFinishes) {
                                       "case \"$1\" in --voices*) exit 0;; esac\n"
                                       "text=$(cat)\n"
                                       "for last in \"$@\"; do :; done\n"
-                                      "case \"$text\" in *forever*) echo $$ > \"$rec/pid.tmp\"; "
-                                      "mv \"$rec/pid.tmp\" \"$rec/pid\"; exec sleep 600;; esac\n"
+                                      // Builtins only from here: no helper of the script
+                                      // is left half-ended when the group is.
+                                      "case \"$text\" in *forever*) echo $$ > \"$rec/pid\"; "
+                                      "exec sleep 600;; esac\n"
                                       "printf 'RIFF%s' \"$text\" > \"$last\"\n");
   for (const bool quit : {false, true}) {
     SCOPED_TRACE(quit ? "quit" : "stop");
@@ -275,7 +277,8 @@ TEST_F(OfflineSpeechTest, StopAndQuitEndASynthesiserThatNeverFinishes) {
     speech::OfflineVoice voice;
     ASSERT_TRUE(voice.Speak(L"speak forever", L"en", 3, player, {}));
     ASSERT_TRUE(voice.Speak(L"queued behind it", L"en", 3, player, {}));
-    ASSERT_TRUE(Eventually([&] { return fs::exists(record_ / "pid"); }));
+    // echo writes the line at once: the file is empty or whole.
+    ASSERT_TRUE(Eventually([&] { return fs::exists(record_ / "pid") && Record("pid").ends_with('\n'); }));
     const pid_t pid = std::stoi(Record("pid"));
     if (quit) {
       player.Shutdown();

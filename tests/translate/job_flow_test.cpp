@@ -5,7 +5,6 @@
 #include "translate/job_flow.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <map>
 #include <memory>
@@ -14,32 +13,18 @@
 #include "child_process.h"
 #include "offline/apertium.h"
 #include "scripted_server.h"
+#include "stand_in_environment.h"
 #include "support/offline_modes.h"
-#include "support/temp_dir.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using translate::Service;
 
-std::unique_ptr<testing_support::TempDir> theDir;
-std::unique_ptr<net_testing::StandIn> theStandIn;
-std::string theLog;
-
-class StandInEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    theDir = std::make_unique<testing_support::TempDir>();
-    theLog = (theDir->path() / "requests.jsonl").string();
-    theStandIn = std::make_unique<net_testing::StandIn>(theLog, std::vector<std::string>{"--no-apertium"});
-    ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + std::to_string(theStandIn->port())).c_str(), 1);
-  }
-  void TearDown() override {
-    theStandIn.reset();
-    theDir.reset();
-  }
-};
-testing::Environment* const theEnvironment = testing::AddGlobalTestEnvironment(new StandInEnvironment);
+using net_testing::theLog;
+using net_testing::theStandIn;
+testing::Environment* const theEnvironment =
+    testing::AddGlobalTestEnvironment(new net_testing::StandInEnvironment({"--no-apertium"}));
 
 // Every call, in order, as one line each.
 class RecordingChat : public translate::ChatWriter, public translate::JobReporter {
