@@ -9,18 +9,13 @@
 #include <future>
 #include <thread>
 
+#include "support/test_process.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
-// True once `pid` is gone or only a zombie waiting for its new parent.
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-}
+using testing_support::ProcessEnded;
 
 TEST(ChildProcess, ArgumentsReachTheProgramAsGivenNeverThroughAShell) {
   base::ChildProcess child;
@@ -107,7 +102,7 @@ TEST(ChildProcess, WaitsEndOnStopAndStopEndsTheWholeGroup) {
 
     child.Stop(50ms);
     EXPECT_FALSE(child.Running());
-    while (!Ended(grandchild)) std::this_thread::sleep_for(5ms);  // the signal is on its way
+    while (!ProcessEnded(grandchild)) std::this_thread::sleep_for(5ms);  // the signal is on its way
   }
 }
 

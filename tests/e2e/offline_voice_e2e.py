@@ -12,7 +12,7 @@ import shutil
 import sys
 import tempfile
 
-from session import Session, WebServices, wait_until
+from session import Session, WebServices, recording_player, wait_until
 
 OFFLINE_VOICE = 107
 MESSAGE = "-v xx Buenos días, ¿cómo estás?"  # a text that starts like an option
@@ -41,14 +41,11 @@ def main(program):
             print(f"{needed} is not installed")
             return 1
     work = tempfile.mkdtemp(prefix="tessavo-offline-voice-e2e-")
-    player_home = os.path.join(work, "mplayer")
+    player_home, exported = recording_player(work)
     bin_folder = os.path.join(work, "bin")
     record = os.path.join(work, "record")
-    for folder in (player_home, bin_folder, record):
+    for folder in (bin_folder, record):
         os.makedirs(folder)
-    exported = os.path.join(work, "exported-audio")
-    with open(os.path.join(player_home, "config"), "w") as f:
-        f.write(f"ao=null\naf=export={exported}\n")
     recorder(bin_folder, record, os.environ["PATH"])
 
     services = WebServices(work)

@@ -82,6 +82,18 @@ class TinyProxy:
 
 
 
+def recording_player(work):
+    """An mplayer configuration that plays to no device and exports what it
+    decoded to a file, as proof that audio went through the player. Returns
+    the folder for MPLAYER_HOME and the export file's path."""
+    player_home = os.path.join(work, "mplayer")
+    os.makedirs(player_home)
+    exported = os.path.join(work, "exported-audio")
+    with open(os.path.join(player_home, "config"), "w") as f:
+        f.write(f"ao=null\naf=export={exported}\n")
+    return player_home, exported
+
+
 def port_open(port):
     try:
         with socket.create_connection(("127.0.0.1", port), timeout=0.5):

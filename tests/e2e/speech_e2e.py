@@ -11,7 +11,7 @@ import sys
 import tempfile
 import urllib.parse
 
-from session import Session, WebServices, wait_until
+from session import Session, WebServices, recording_player, wait_until
 
 ENGLISH_GOOGLE = 75
 SETTINGS = {"EnableTranslation": 0, "TranslateIncoming": 0, "EnableRobot": 0, "SpeechVoice": ENGLISH_GOOGLE,
@@ -30,11 +30,7 @@ def main(program):
         print("mplayer is not installed")
         return 1
     work = tempfile.mkdtemp(prefix="tessavo-speech-e2e-")
-    player_home = os.path.join(work, "mplayer")
-    os.makedirs(player_home)
-    exported = os.path.join(work, "exported-audio")
-    with open(os.path.join(player_home, "config"), "w") as f:
-        f.write(f"ao=null\naf=export={exported}\n")
+    player_home, exported = recording_player(work)
 
     services = WebServices(work)
     session = None

@@ -18,14 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::WriteFile;
 
-// True once `pid` is gone or only a zombie waiting for its new parent.
-bool Ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return true;
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
-}
+using testing_support::ProcessEnded;
 
 class MisbehavingStage : public testing::Test {
  protected:
@@ -54,7 +47,7 @@ class MisbehavingStage : public testing::Test {
   }
 
   static void ExpectAllEnded(const std::filesystem::path& files) {
-    for (pid_t pid : Pids(files)) EXPECT_TRUE(Ended(pid)) << "stage " << pid << " still runs";
+    for (pid_t pid : Pids(files)) EXPECT_TRUE(ProcessEnded(pid)) << "stage " << pid << " still runs";
   }
 
   // Waits for a positive event: the stage has read the message.
@@ -150,7 +143,7 @@ TEST_F(MisbehavingStage, TheEngineEndsItsPipelinesWhenItGoes) {
   {
     offline::ApertiumEngine engine(folder_.path());
     EXPECT_EQ(engine.Translate(engine.Pairs().at(0), L"kept alive")->text, L"kept alive");
-    for (pid_t pid : Pids(files)) EXPECT_FALSE(Ended(pid));
+    for (pid_t pid : Pids(files)) EXPECT_FALSE(ProcessEnded(pid));
   }
   ExpectAllEnded(files);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -80,6 +81,14 @@ std::optional<std::string> Process::ReadLine(std::chrono::milliseconds limit) {
 std::string SourceDir() {
   const char* dir = std::getenv("TESSAVO_SOURCE_DIR");
   return dir ? dir : ".";
+}
+
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }
 
 }  // namespace testing_support

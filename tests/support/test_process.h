@@ -41,4 +41,8 @@ class Process {
 // The source tree (TESSAVO_SOURCE_DIR, set by ctest), for the stand-ins' scripts.
 std::string SourceDir();
 
+// True once `pid` is gone or only a zombie waiting for its new parent: a
+// grandchild ended with its group is reaped by whoever inherits it, not by us.
+bool ProcessEnded(pid_t pid);
+
 }  // namespace testing_support
