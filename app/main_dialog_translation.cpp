@@ -66,7 +66,7 @@ void MainDialog::SelectTranslator(int number) {
   const settings::Settings s = settingsStore.Get();
   const std::wstring source = s.*(service->sourceKey);
   const std::wstring target = service->targetKey ? s.*(service->targetKey) : std::wstring();
-  const bool offline = service->listFile.empty();
+  const bool offline = service->service == translate::Service::kApertium;
   if (offline) {
     // The languages are the installed pairs'. A choice of offline stays
     // offline even with nothing installed: the user may have made it for
