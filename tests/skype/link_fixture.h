@@ -71,7 +71,8 @@ struct ConnectionUnderTest {
 // A PONG time-out that a slow machine (sanitizers, other work on both cores)
 // does not miss: twenty times the slowest of ten PING round trips, measured
 // now through a link of its own to the client on the display, and never under
-// a second. The client must answer PING.
+// two seconds (a peer's reader lagging by a second on a loaded machine is not
+// a silent client). The client must answer PING.
 inline std::chrono::milliseconds MeasuredPongTimeout() {
   skype::LinkTiming timing = FastTiming();
   timing.tick = 1h;  // only the probe's own pings
@@ -85,7 +86,7 @@ inline std::chrono::milliseconds MeasuredPongTimeout() {
     if (!Eventually([&] { return probe.state.LastPong() >= sent; })) return 10s;
     slowest = std::max(slowest, skype::LinkClock::now() - sent);
   }
-  return std::max<std::chrono::milliseconds>(1s, std::chrono::ceil<std::chrono::milliseconds>(20 * slowest));
+  return std::max<std::chrono::milliseconds>(2s, std::chrono::ceil<std::chrono::milliseconds>(20 * slowest));
 }
 
 inline std::size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {

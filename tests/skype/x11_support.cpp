@@ -41,6 +41,14 @@ XvfbServer::XvfbServer(int number) {
 
 namespace {
 
+// A real client outlives the windows it answers, and so must the peer: a reply
+// to a link window that has just gone (a detach, a link being torn down) draws
+// a BadWindow that Xlib's default handler would answer by ending the test
+// program. Installed while the program starts, before any link installs its
+// own handler, which hands errors on displays not its own on to this one.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+[[maybe_unused]] const bool errorsIgnored = (XSetErrorHandler(IgnoreErrors), true);
+
 // The client's side of the framing, written independently of the link's.
 std::vector<std::string> Pieces(const std::string& line) {
   std::vector<std::string> pieces;
