@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "net/debug_log.h"
@@ -91,15 +92,21 @@ std::optional<std::optional<sockaddr_in>> ResolveUnlessStopped(const Resolver& r
     std::optional<sockaddr_in> address;
   };
   auto answer = std::make_shared<Answer>();
-  std::thread([answer, resolver, host, port] {
-    std::optional<sockaddr_in> address = resolver(host, port);
-    {
-      std::lock_guard lock(answer->mutex);
-      answer->address = address;
-      answer->done = true;
-    }
-    answer->ready.notify_all();
-  }).detach();
+  try {
+    std::thread([answer, resolver, host, port] {
+      std::optional<sockaddr_in> address = resolver(host, port);
+      {
+        std::lock_guard lock(answer->mutex);
+        answer->address = address;
+        answer->done = true;
+      }
+      answer->ready.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare (the process is at its limit): look up here, as
+    // without a stop token, rather than end the program.
+    return resolver(host, port);
+  }
   std::unique_lock lock(answer->mutex);
   if (!answer->ready.wait(lock, stop, [&] { return answer->done; })) return std::nullopt;
   return answer->address;

@@ -1,5 +1,7 @@
 #include "skype/connection.h"
 
+#include <system_error>
+
 #include "net/text_codec.h"
 #include "skype/x11_transport.h"
 
@@ -75,7 +77,19 @@ bool SkypeConnection::TryAttach() {
       transport_ = std::move(transport);
     }
     connected_.store(true);
-    receiveThread_ = std::thread(&SkypeConnection::ReceiveLoop, this, raw);
+    try {
+      receiveThread_ = std::thread(&SkypeConnection::ReceiveLoop, this, raw);
+    } catch (const std::system_error&) {
+      // Nothing would read the client's answers: let go, and try again at
+      // the next tick.
+      connected_.store(false);
+      {
+        std::unique_lock lock(transportMutex_);
+        transport = std::move(transport_);
+      }
+      transport.reset();
+      trace_.Trace("Skype_x11", "could not start the receive thread");
+    }
   }
   connecting_.store(false);
   if (connected_.load()) events_.LinkStateChanged(true);

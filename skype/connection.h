@@ -50,7 +50,8 @@ class SkypeConnection final : public CommandSink {
   // Receives every complete line on the receive thread. Set before Start().
   void SetLineHandler(LineHandler handler) { lineHandler_ = std::move(handler); }
 
-  // Starts the connect thread. Once only.
+  // Starts the connect thread. Once only; std::system_error when the system
+  // refuses the thread.
   void Start();
   // Ends the connect thread, detaching first: the receive thread is joined
   // before the display is closed. Not from the link's own threads.

@@ -54,6 +54,7 @@ class Peer:
         self.lines = []       # complete lines, decoded
         self.cursor = 0
         self.collected = b""
+        self.diagnose = lambda: ""   # what the other side was doing, for a failed wait
 
     def close(self):
         self.dpy.close()
@@ -102,7 +103,8 @@ class Peer:
                     return m
             left = deadline - time.monotonic()
             if left <= 0:
-                raise AssertionError(f"no line matching {pattern!r}; got {self.lines[self.cursor:]}")
+                raise AssertionError(f"no line matching {pattern!r}; got {self.lines[self.cursor:]}"
+                                     f"{self.diagnose()}")
             self.pump(left)
 
     def ask(self, command, pattern, timeout=5.0):
@@ -143,6 +145,20 @@ class StandInFixture(unittest.TestCase):
         self.control.connect(self.sock_path)
         self.control_file = self.control.makefile("rb")
         self.peer = Peer()
+        self.peer.diagnose = self.stand_in_state
+
+    def stand_in_state(self):
+        """The stand-in's side of a wait that failed: alive or not, the end of
+        its diagnostics and of its transcript."""
+        def tail(path):
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    return f.read()[-2000:]
+            except OSError as exc:
+                return str(exc)
+        errors, transcript = tail(self.stderr.name), tail(self.transcript)
+        state = "running" if self.proc.poll() is None else f"ended with {self.proc.returncode}"
+        return f"\nstand-in {state}; its stderr ends:\n{errors}\nits transcript ends:\n{transcript}"
 
     def tearDown(self):
         self.peer.close()
