@@ -3,6 +3,7 @@ property that announces it, and lines in and out as client messages."""
 
 import array
 import collections
+import select
 import sys
 
 from Xlib import X, Xatom, display as xdisplay, error as xerror
@@ -16,6 +17,21 @@ INSTANCE_PROPERTY = "_SKYPE_INSTANCE"
 # Partly received lines are kept per sending window; a flood of windows that
 # never finish a line must not grow this for ever.
 MAX_SENDERS = 64
+
+
+def flush_fully(dpy):
+    """Writes everything queued on the display. python-xlib's own flush()
+    gives up after a single write when the socket is not writable at that
+    instant, and the rest then waits for whatever call next happens to write:
+    a caller that goes on to wait only for something to read (an answer to
+    what it believes it sent) can wait for ever. What the server sends
+    meanwhile is read as we go, so it is never kept waiting on us."""
+    display = dpy.display
+    while True:
+        dpy.flush()
+        if not display.data_send and not display.request_queue:
+            return
+        select.select([display.socket], [display.socket], [], 1.0)
 
 
 def _payload_bytes(data):
@@ -96,7 +112,7 @@ class XTransport:
             # python-xlib copies its whole output buffer on every partial write;
             # flushing as we go keeps a long line from costing quadratic time.
             if index % 256 == 255:
-                self.dpy.flush()
+                flush_fully(self.dpy)
 
     def send_event(self, dest, piece, begin):
         if self.window is None:
@@ -107,7 +123,7 @@ class XTransport:
         self.dpy.send_event(dest, ev, event_mask=X.NoEventMask, propagate=False)
 
     def flush(self):
-        self.dpy.flush()
+        flush_fully(self.dpy)
 
     # -- receiving ------------------------------------------------------------
 

@@ -21,6 +21,9 @@ from Xlib.protocol import event as xevent
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(HERE, "..", ".."))
 CLIENT = os.path.join(SOURCE, "sim", "skype", "skype_client.py")
+sys.path.insert(0, os.path.join(SOURCE, "sim", "skype"))
+
+from xtransport import flush_fully  # noqa: E402  (python-xlib's flush can leave output queued)
 
 SCENARIO = {
     "me": {"handle": "demo.user", "fullname": "Demo User", "language": "en", "language_name": "English"},
@@ -70,8 +73,8 @@ class Peer:
         for offset in range(0, len(data), 20):
             self.send_event(data[offset:offset + 20], offset == 0)
             if offset % 5120 == 5100:   # small output buffers keep python-xlib fast
-                self.dpy.flush()
-        self.dpy.flush()
+                flush_fully(self.dpy)
+        flush_fully(self.dpy)
 
     def pump(self, seconds):
         deadline = time.monotonic() + seconds
@@ -229,7 +232,7 @@ class StandInTest(StandInFixture):
         self.assertEqual(self.cmd(f"body {mid}"), f"ok {body}")
         # A continuation event with nothing collected starts a line.
         self.peer.send_event(b"PING\0", begin=False)
-        self.peer.dpy.flush()
+        flush_fully(self.peer.dpy)
         self.peer.wait("PONG")
         # A begin event throws away a half-received line.
         self.peer.send_event(b"GET CURRENTUSERHAND", begin=True)
@@ -254,7 +257,7 @@ class StandInTest(StandInFixture):
         self.assertEqual(recv[-1]["line"], "GET CURRENTUSERHANDLE")   # the marker
         # A client window that vanished: sending to it is an X error, not a crash.
         self.peer.win.destroy()
-        self.peer.dpy.flush()
+        flush_fully(self.peer.dpy)
         self.assertRegex(self.cmd("deliver alice are you there?"), r"^ok \d+$")
         deadline = time.monotonic() + 5   # the X error comes back asynchronously
         while self.cmd("raw hello?") == "ok" and time.monotonic() < deadline:
@@ -410,7 +413,6 @@ class GarbageInTest(unittest.TestCase):
     """Random command lines and event payloads, in process: nothing may raise."""
 
     def test_random_input_never_raises(self):
-        sys.path.insert(0, os.path.join(SOURCE, "sim", "skype"))
         import api
         import framing
         import scenario

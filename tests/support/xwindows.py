@@ -46,7 +46,7 @@ def request_close(dpy, win):
     ev = event.ClientMessage(window=win, client_type=wm_protocols,
                              data=(32, [wm_delete, X.CurrentTime, 0, 0, 0]))
     win.send_event(ev, event_mask=X.NoEventMask)
-    dpy.flush()
+    dpy.sync()  # a round trip: python-xlib's flush() may leave the request unsent
 
 
 def open_display():
