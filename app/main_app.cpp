@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/display_loss.h"
 #include "app/main_dialog.h"
 #include "settings/settings_file.h"
 
@@ -62,6 +63,9 @@ bool MainApp::OnInit() {
       std::make_unique<appcore::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
                                                [this](int) { CallAfter([] { QuitWithoutAsking(); }); });
   Bind(wxEVT_END_SESSION, [](wxCloseEvent&) { QuitWithoutAsking(); });
+  LeaveWhenTheDisplayIsLost([] {
+    if (MainDialog* window = theMainDialog.load()) window->LeaveWithoutDisplay();
+  });
 
   // Not modal: hiding a modal window would end its modal run, and with it the
   // program. The main loop ends when the quit sequence destroys the window.

@@ -267,6 +267,18 @@ void MainDialog::FinishQuit() {
   Close(true);
 }
 
+void MainDialog::LeaveWithoutDisplay() {
+  // Still true while the window is being built: nothing of this run to save.
+  if (!quitting.exchange(true)) {
+    alive = false;
+    workers->RequestStop();
+    SaveNow();
+  }
+  // Joined so that what they started (the player, an offline translation)
+  // ends with them rather than outliving the program.
+  if (workers) workers->Shutdown(Workers::Clock::now() + kWorkerStopBound);
+}
+
 void MainDialog::SaveNow() { settings::SaveSettings(settingsFile, settingsStore.Get()); }
 
 void MainDialog::SetFlag(int settings::Settings::*field, bool on) {

@@ -49,6 +49,10 @@ class MainDialog : public MainDialogBaseClass {
   // second time.
   void Quit();
   static constexpr std::chrono::milliseconds kWorkerStopBound{600};
+  // The quit sequence when the display is gone: the settings are saved and
+  // the threads stopped and joined (for at most kWorkerStopBound), and nothing
+  // of the window is touched. The caller ends the process.
+  void LeaveWithoutDisplay();
   // Brings a hidden or minimised window back to the front (notification area
   // "Show", a second start of the program).
   void ShowAgain();

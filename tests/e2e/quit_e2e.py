@@ -1,15 +1,18 @@
 """Quitting never waits: the real program is busy (a translation stuck on a
 service that accepts and never answers, the update check waiting on a silent
 update server, another translation queued behind the first) when SIGTERM or
-SIGINT arrives. The process must end promptly, with the settings saved. The
-bound asserted is generous; bench/app/quit_latency.py measures the real figure."""
+SIGINT arrives, or when its X server goes away (a desktop session that ends
+without signalling its programs). The process must end promptly, with the
+settings saved. The bound asserted is generous; bench/app/quit_latency.py
+measures the real figure."""
 import os
 import signal
+import subprocess
 import sys
 import tempfile
 import time
 
-from session import Session, WebServices, read_jsonl, wait_until
+from session import Session, WebServices, read_jsonl, stop, wait_until
 
 LIMIT = 3.0  # seconds; the aim is well under one
 SETTINGS = {
@@ -19,10 +22,30 @@ SETTINGS = {
 }
 
 
-def busy_session(program, services):
+class PrivateXvfb:
+    """An X server of the test's own, on the first free display number."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                      "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            stop(self.proc)
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def kill(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def busy_session(program, services, env_extra=None):
     """A session whose job processor is held by a silent service, with a job
     queued behind it and the update check under way."""
-    session = Session(program, services, SETTINGS)
+    session = Session(program, services, SETTINGS, env_extra=env_extra)
     session.control("type alice Hello")
     session.control("type alice Goodbye")
     # Both the translation and the update check have reached the silent services.
@@ -32,13 +55,14 @@ def busy_session(program, services):
     return session
 
 
-def quit_with(session, signum):
+def quit_with(session, end):
+    """Calls `end()` to make the busy program quit; the time it took to end."""
     settings_file = os.path.join(session.home, "TessavoVarenth", "TessavoVarenth.ini")
     before = os.path.getmtime(settings_file)
     with open(settings_file, "a") as f:
         f.write("")  # the file as written by the test
     start = time.monotonic()
-    session.program.send_signal(signum)
+    end()
     try:
         code = session.program.wait(timeout=30)
     except Exception:
@@ -63,16 +87,20 @@ def main():
         services = WebServices(folder, ["--no-apertium", "--misbehave", "google=hang",
                                         "--misbehave", "update=hang", "--hang-seconds", "120"])
         try:
-            for name, signum in (("SIGTERM", signal.SIGTERM), ("SIGINT", signal.SIGINT)):
-                session = busy_session(program, services)
+            for name in ("SIGTERM", "SIGINT", "the X server going away"):
+                xvfb = PrivateXvfb() if name.startswith("the X server") else None
+                session = busy_session(program, services, {"DISPLAY": xvfb.display} if xvfb else None)
                 try:
-                    took = quit_with(session, signum)
+                    end = xvfb.kill if xvfb else lambda: session.program.send_signal(getattr(signal, name))
+                    took = quit_with(session, end)
                     print(f"quit e2e: {name} under load ended in {took:.2f} s")
                 except AssertionError as error:
                     print(f"quit e2e: {name}: FAILED: {error}")
                     failures += 1
                 finally:
                     session.close()
+                    if xvfb:
+                        xvfb.kill()
                 os.truncate(services.log, 0)
         finally:
             services.close()
