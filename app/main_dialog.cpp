@@ -268,14 +268,14 @@ void MainDialog::FinishQuit() {
 }
 
 void MainDialog::LeaveWithoutDisplay() {
-  // Still true while the window is being built: nothing of this run to save.
+  // Already set while the window is being built (nothing of this run to
+  // save yet) and once a quit has saved.
   if (!quitting.exchange(true)) {
     alive = false;
-    workers->RequestStop();
     SaveNow();
   }
-  // Joined so that what they started (the player, an offline translation)
-  // ends with them rather than outliving the program.
+  // Stopped and joined so that what they started (the player, an offline
+  // translation) ends with them rather than outliving the program.
   if (workers) workers->Shutdown(Workers::Clock::now() + kWorkerStopBound);
 }
 

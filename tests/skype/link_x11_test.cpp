@@ -2,6 +2,7 @@
 // Xlib peer that frames lines with its own code.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -254,6 +255,31 @@ TEST_F(LinkX11, ALateAttachIsNotTakenForASilentClient) {
   ASSERT_TRUE(Eventually([&] { return CountOf(peer.Lines(), "PING") >= 3; }));
   EXPECT_EQ(link.events.Detaches(), 0);
   EXPECT_EQ(link.events.Attaches(), 1);
+}
+
+// The system may refuse a thread (too many processes, no memory): the link
+// lets go of the client it found and tries again at a later tick.
+TEST_F(LinkX11, AReceiveThreadTheSystemRefusesIsTriedAgain) {
+  skype::LinkTiming timing = FastTiming();
+  timing.tick = 300ms;
+  ConnectionUnderTest link(timing);
+  link.connection.Start();
+  ASSERT_TRUE(link.trace.WaitFor("Set the XErrorHandler"));
+  RawPeer peer(Display());
+  pthread_attr_t saved, huge;
+  ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+  pthread_attr_init(&huge);
+  // No system maps a stack this size, so every new thread fails.
+  ASSERT_EQ(pthread_attr_setstacksize(&huge, std::size_t{1} << 60), 0);
+  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+  const bool refused = link.trace.WaitFor("could not start the receive thread");
+  pthread_setattr_default_np(&saved);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&saved);
+  if (!refused && link.events.Attaches() > 0) GTEST_SKIP() << "attached before threads were refused";
+  ASSERT_TRUE(refused);
+  ASSERT_TRUE(link.events.WaitForAttaches(1));
+  EXPECT_GE(peer.WaitForLines(5).size(), 5u);
 }
 
 TEST_F(LinkX11, ProtocolErrorsAreTracedNotFatal) {

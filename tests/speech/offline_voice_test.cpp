@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "speech/speech_folder.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -25,13 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr auto kLimit = 60s;  // only a hang ever reaches it
 
+// Polls for something the player does; fails the test after kLimit.
 template <class Condition>
 bool Eventually(Condition&& condition) {
-  for (auto end = std::chrono::steady_clock::now() + kLimit; std::chrono::steady_clock::now() < end;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
+  return testing_support::Eventually(condition, kLimit);
 }
 
 void WriteScript(const fs::path& file, const std::string& text) {

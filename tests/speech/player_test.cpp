@@ -14,6 +14,7 @@
 
 #include "speech/audio_player.h"
 #include "speech/speech_folder.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -57,11 +58,7 @@ int LiveMembersOfGroup(pid_t group) {
 // Polls for something the player does; fails the test after kLimit.
 template <class Condition>
 bool Eventually(Condition&& condition) {
-  for (auto end = std::chrono::steady_clock::now() + kLimit; std::chrono::steady_clock::now() < end;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(5ms);
-  }
-  return false;
+  return testing_support::Eventually(condition, kLimit);
 }
 
 class PlayerTest : public testing::Test {
