@@ -30,55 +30,27 @@ int ContactBook::FindContactLocked(std::wstring_view handle) const {
   return -1;
 }
 
-bool ContactBook::OpenChatWith(std::wstring_view name, std::wstring_view text) {
-  std::wstring handle;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = std::find_if(contacts_.begin(), contacts_.end(),
-                           [&](const Contact& c) { return c.fullName == name || c.handle == name; });
-    if (it == contacts_.end()) return false;
-    it->pendingText = text;
-    it->pendingFromBroadcast = false;
-    handle = it->handle;
-  }
-  // Sent outside the lock: the receive thread may need the table to answer.
-  SendText(sink_, L"CHAT CREATE " + handle);
-  return true;
+bool ContactBook::OpenChatWith(std::wstring_view handle, std::wstring_view text) {
+  return OpenChat(handle, text, false);
 }
 
 bool ContactBook::OpenBroadcastChat(std::wstring_view handle, std::wstring_view text) {
+  return OpenChat(handle, text, true);
+}
+
+bool ContactBook::OpenChat(std::wstring_view handle, std::wstring_view text, bool fromBroadcast) {
   if (handle.empty()) return false;
   {
     std::lock_guard lock(mutex_);
-    SetPendingLocked(handle, text, true);
+    waitingTexts_.push_back(
+        WaitingText{std::wstring(handle), PendingText{std::wstring(text), fromBroadcast}});
   }
+  // Sent outside the lock: the receive thread may need the table to answer.
   return SendText(sink_, L"CHAT CREATE " + std::wstring(handle));
-}
-
-void ContactBook::SetPendingLocked(std::wstring_view handle, std::wstring_view text, bool fromBroadcast) {
-  const int index = FindContactLocked(handle);
-  if (index >= 0) {
-    Contact& contact = contacts_[static_cast<std::size_t>(index)];
-    contact.pendingText = text;
-    contact.pendingFromBroadcast = fromBroadcast;
-    return;
-  }
-  auto held = std::find_if(heldTexts_.begin(), heldTexts_.end(),
-                           [&](const HeldText& h) { return h.handle == handle; });
-  if (held == heldTexts_.end())
-    held = heldTexts_.insert(heldTexts_.end(), HeldText{std::wstring(handle), {}});
-  held->pending = PendingText{std::wstring(text), fromBroadcast};
 }
 
 void ContactBook::BeginRefresh() {
   std::lock_guard lock(mutex_);
-  // The chat asked for may open while the table is being refilled; its text
-  // must still reach it.
-  // A handle is in the table or held, never both, so nothing is held twice.
-  for (Contact& contact : contacts_)
-    if (!contact.pendingText.empty())
-      heldTexts_.push_back(
-          HeldText{contact.handle, {std::move(contact.pendingText), contact.pendingFromBroadcast}});
   contacts_.clear();
   searchPending_ = true;
   friendsPending_ = true;
@@ -177,15 +149,7 @@ std::vector<std::wstring> ContactBook::AddMembersLocked(Group& group,
   for (const std::wstring& user : users) {
     group.users.push_back(user);
     if (FindContactLocked(user) < 0) {
-      Contact contact{user, {}, {}, false, {}};
-      auto held = std::find_if(heldTexts_.begin(), heldTexts_.end(),
-                               [&](const HeldText& h) { return h.handle == user; });
-      if (held != heldTexts_.end()) {
-        contact.pendingText = std::move(held->pending.text);
-        contact.pendingFromBroadcast = held->pending.fromBroadcast;
-        heldTexts_.erase(held);
-      }
-      contacts_.push_back(std::move(contact));
+      contacts_.push_back(Contact{user, {}, {}, false});
       added.push_back(user);
     }
   }
@@ -256,16 +220,9 @@ void ContactBook::SetLanguage(std::wstring_view handle, const std::wstring& lang
 std::vector<PendingText> ContactBook::TakePendingTexts(std::wstring_view partner, std::wstring_view creator) {
   std::vector<PendingText> texts;
   std::lock_guard lock(mutex_);
-  for (Contact& contact : contacts_) {
-    if ((contact.handle == partner || contact.handle == creator) && !contact.pendingText.empty()) {
-      texts.push_back(PendingText{std::move(contact.pendingText), contact.pendingFromBroadcast});
-      contact.pendingText.clear();
-      contact.pendingFromBroadcast = false;
-    }
-  }
-  std::erase_if(heldTexts_, [&](HeldText& held) {
-    if (held.handle != partner && held.handle != creator) return false;
-    if (!held.pending.text.empty()) texts.push_back(std::move(held.pending));
+  std::erase_if(waitingTexts_, [&](WaitingText& waiting) {
+    if (waiting.handle != partner && waiting.handle != creator) return false;
+    if (!waiting.pending.text.empty()) texts.push_back(std::move(waiting.pending));
     return true;
   });
   return texts;

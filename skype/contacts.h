@@ -16,11 +16,9 @@ namespace skype {
 
 struct Contact {
   std::wstring handle;
-  std::wstring fullName;              // empty until known
-  std::wstring language;              // profile language code; empty until known
-  bool detailsKnown = false;          // the full name or the language has arrived
-  std::wstring pendingText;           // to be sent once the dialog chat with it opens
-  bool pendingFromBroadcast = false;  // pendingText belongs to a mass message
+  std::wstring fullName;      // empty until known
+  std::wstring language;      // profile language code; empty until known
+  bool detailsKnown = false;  // the full name or the language has arrived
 };
 
 // A text handed over when its dialog chat opens. A mass message's chats are
@@ -58,21 +56,22 @@ class ContactBook {
   // Index of the first contact with this handle, or -1.
   int FindContact(std::wstring_view handle) const;
 
-  // Finds the first contact whose full name, or else whose handle, is `name`,
-  // leaves `text` waiting for it and asks the client for a dialog chat. False,
-  // with nothing sent, when no contact matches.
-  bool OpenChatWith(std::wstring_view name, std::wstring_view text);
-  // The mass message's way: the contact is named by its handle only (a full
-  // name equal to someone else's handle must not redirect the text), and the
-  // text is marked as the broadcast's. A handle missing from the table (a
-  // refresh has just emptied it) still gets its chat: the text waits for the
-  // contact. Returns whether the request reached the client.
+  // Leaves `text` waiting for the dialog chat with the contact `handle` and
+  // asks the client for that chat; the chat is brought to the front when it
+  // opens. Contacts are named by handle only: a full name may equal someone
+  // else's handle and must not redirect the text. A handle missing from the
+  // table (a refresh has just emptied it) still gets its chat. Every text
+  // waits, in order, until its chat opens: a greeting and a broadcast sent to
+  // the same contact before the client answers both arrive. Returns whether
+  // the request reached the client; false, with nothing sent, for no handle.
+  bool OpenChatWith(std::wstring_view handle, std::wstring_view text);
+  // The mass message's way: the same, but its chats are not brought to the front.
   bool OpenBroadcastChat(std::wstring_view handle, std::wstring_view text);
 
   // Contact refresh: empties the contact table and marks a friends search as
   // pending; the "USERS" answer (or a group's member list) clears the mark.
-  // Texts still waiting for their chat are kept: they go back to their contact
-  // when it is listed again, and to their chat whenever it opens.
+  // Texts still waiting for their chat are kept: they go to their chat
+  // whenever it opens.
   void BeginRefresh();
   bool SearchPending() const;
   // Wait until the search is answered / every contact has details (an empty
@@ -105,8 +104,8 @@ class ContactBook {
   std::vector<std::wstring> SetFriends(const std::vector<std::wstring>& users);
   void SetFullName(std::wstring_view handle, const std::wstring& fullName);
   void SetLanguage(std::wstring_view handle, const std::wstring& language);
-  // Hands over and clears the pending texts of the contacts whose handle is
-  // either party of a dialog chat.
+  // Hands over, in the order they were left, the waiting texts of the
+  // contacts whose handle is either party of a dialog chat.
   std::vector<PendingText> TakePendingTexts(std::wstring_view partner, std::wstring_view creator);
 
  private:
@@ -119,24 +118,23 @@ class ContactBook {
   void NoMembersAwaitedLocked(int id);
   bool GroupsPendingLocked() const { return groupSearchesOutstanding_ > 0 || !membersAwaited_.empty(); }
   bool AllDetailsKnownLocked() const;
-  // Leaves a text waiting for the contact with this handle, in its record or,
-  // while it is not listed, in heldTexts_. Must be called with mutex_ held.
-  void SetPendingLocked(std::wstring_view handle, std::wstring_view text, bool fromBroadcast);
+  bool OpenChat(std::wstring_view handle, std::wstring_view text, bool fromBroadcast);
 
-  struct HeldText {
+  struct WaitingText {
     std::wstring handle;
     PendingText pending;
   };
 
   CommandSink& sink_;
-  // Guards contacts_, heldTexts_, groups_, searchPending_, friendsPending_,
+  // Guards contacts_, waitingTexts_, groups_, searchPending_, friendsPending_,
   // groupSearchesOutstanding_, membersAwaited_ and stopped_.
   mutable std::mutex mutex_;
   // Search answered, details or group answers arrived, waiting stopped.
   mutable std::condition_variable changed_;
   std::vector<Contact> contacts_;
-  // Pending texts of contacts not in contacts_ (at most one per handle).
-  std::vector<HeldText> heldTexts_;
+  // Texts waiting for their dialog chat, oldest first. Kept apart from the
+  // contact table, which a refresh empties.
+  std::vector<WaitingText> waitingTexts_;
   std::vector<Group> groups_;
   bool searchPending_ = false;
   bool friendsPending_ = false;  // no "USERS" answer since the refresh began

@@ -18,8 +18,8 @@ using Commands = std::vector<std::string>;
 using namespace std::chrono_literals;
 
 TEST(Contacts, LabelsForPickers) {
-  EXPECT_EQ(skype::ContactLabel(Contact{L"bob", L"", L"", false, L""}), L"bob");
-  EXPECT_EQ(skype::ContactLabel(Contact{L"bob", L"Bob Smith", L"", true, L""}), L"Bob Smith");
+  EXPECT_EQ(skype::ContactLabel(Contact{L"bob", L"", L"", false}), L"bob");
+  EXPECT_EQ(skype::ContactLabel(Contact{L"bob", L"Bob Smith", L"", true}), L"Bob Smith");
 
   const std::vector<std::wstring> twelve(12, L"x");
   const std::vector<Group> groups = {
@@ -43,26 +43,25 @@ TEST(Contacts, LabelsForPickers) {
   }
 }
 
-TEST(Contacts, OpenChatWithSendsThePendingTextWhenTheDialogOpens) {
+TEST(Contacts, OpenChatWithSendsTheWaitingTextsWhenTheDialogOpens) {
   LinkCore core;
   core.state.SetCurrentUserHandle(L"me");
   core.Feed({L"USERS bob, carol", L"USER carol FULLNAME Carol King"});
   EXPECT_EQ(core.contacts.FindContact(L"carol"), 1);
   EXPECT_EQ(core.contacts.FindContact(L"Carol King"), -1);
 
-  EXPECT_FALSE(core.contacts.OpenChatWith(L"nobody", L"hi"));
+  EXPECT_FALSE(core.contacts.OpenChatWith(L"", L"hi"));
   EXPECT_TRUE(core.sink.Take().empty());
 
-  // Found by full name; the handle goes into the command.
-  EXPECT_TRUE(core.contacts.OpenChatWith(L"Carol King", L"first"));
-  // A second call before the dialog opens replaces the text.
+  // Two texts before the dialog opens: both arrive, in order.
+  EXPECT_TRUE(core.contacts.OpenChatWith(L"carol", L"first"));
   EXPECT_TRUE(core.contacts.OpenChatWith(L"carol", L"Hi Carol\r\nsecond line"));
   EXPECT_EQ(core.sink.Take(), (Commands{"CHAT CREATE carol", "CHAT CREATE carol"}));
 
   EXPECT_EQ(core.Feed(L"CHAT #me/$carol;abc STATUS DIALOG"),
-            (Commands{"OPEN CHAT #me/$carol;abc", "CHATMESSAGE #me/$carol;abc Hi Carol\r\nsecond line"}));
+            (Commands{"OPEN CHAT #me/$carol;abc", "CHATMESSAGE #me/$carol;abc first",
+                      "OPEN CHAT #me/$carol;abc", "CHATMESSAGE #me/$carol;abc Hi Carol\r\nsecond line"}));
   EXPECT_EQ(core.chat.OwnTexts().Entries().back(), L"Hi Carol\r\nsecond line");
-  EXPECT_EQ(core.contacts.Contacts()[1].pendingText, L"");
   // Nothing is left to send when the client reports the chat again.
   EXPECT_TRUE(core.Feed(L"CHAT #me/$carol;abc STATUS DIALOG").empty());
 
@@ -71,6 +70,31 @@ TEST(Contacts, OpenChatWithSendsThePendingTextWhenTheDialogOpens) {
   core.sink.Take();
   EXPECT_EQ(core.Feed(L"CHAT #bob/$me;x STATUS DIALOG"),
             (Commands{"OPEN CHAT #bob/$me;x", "CHATMESSAGE #bob/$me;x news"}));
+}
+
+// A friend listed earlier whose full name is the chosen contact's handle must
+// not receive the text meant for that contact.
+TEST(Contacts, AFullNameEqualToAnotherHandleDoesNotRedirectAText) {
+  LinkCore core;
+  core.Feed({L"USERS zoe, alice", L"USER zoe FULLNAME alice", L"USER alice FULLNAME Alice Smith"});
+  EXPECT_TRUE(core.contacts.OpenChatWith(L"alice", L"Happy birthday!"));
+  EXPECT_EQ(core.sink.Take(), (Commands{"CHAT CREATE alice"}));
+  EXPECT_TRUE(core.Feed(L"CHAT #me/$zoe;1 STATUS DIALOG").empty());
+  EXPECT_EQ(core.Feed(L"CHAT #me/$alice;2 STATUS DIALOG"),
+            (Commands{"OPEN CHAT #me/$alice;2", "CHATMESSAGE #me/$alice;2 Happy birthday!"}));
+}
+
+// A greeting and a broadcast to the same contact, both sent before the client
+// confirms the chat, are both written into it, each in its own way.
+TEST(Contacts, AGreetingAndABroadcastToOneContactBothArrive) {
+  LinkCore core;
+  core.Feed({L"USERS bob"});
+  core.contacts.OpenChatWith(L"bob", L"Greetings");
+  core.contacts.OpenBroadcastChat(L"bob", L"News for all");
+  core.sink.Take();
+  EXPECT_EQ(core.Feed(L"CHAT #me/$bob;1 STATUS DIALOG"),
+            (Commands{"OPEN CHAT #me/$bob;1", "CHATMESSAGE #me/$bob;1 Greetings",
+                      "CHATMESSAGE #me/$bob;1 News for all"}));
 }
 
 TEST(Contacts, BroadcastChatsAreNeverBroughtToTheFront) {
@@ -82,11 +106,13 @@ TEST(Contacts, BroadcastChatsAreNeverBroughtToTheFront) {
   EXPECT_EQ(core.sink.Take(), (Commands{"CHAT CREATE bob", "CHAT CREATE eve"}));
   // However late the chat opens, only the text is written into it.
   EXPECT_EQ(core.Feed(L"CHAT #me/$bob;1 STATUS DIALOG"), (Commands{"CHATMESSAGE #me/$bob;1 Hi Bob"}));
-  // A text the user sends afterwards opens its chat as usual.
+  // A text the user sends to eve before her chat opens brings it to the front;
+  // the broadcast's text still arrives first.
   core.contacts.OpenChatWith(L"eve", L"and one more");
   core.sink.Take();
   EXPECT_EQ(core.Feed(L"CHAT #me/$eve;2 STATUS DIALOG"),
-            (Commands{"OPEN CHAT #me/$eve;2", "CHATMESSAGE #me/$eve;2 and one more"}));
+            (Commands{"CHATMESSAGE #me/$eve;2 Hi Eve", "OPEN CHAT #me/$eve;2",
+                      "CHATMESSAGE #me/$eve;2 and one more"}));
   EXPECT_FALSE(core.contacts.OpenBroadcastChat(L"", L"x"));
 }
 
@@ -104,7 +130,6 @@ TEST(Contacts, PendingTextsOutliveARefresh) {
   EXPECT_EQ(core.Feed(L"CHAT #me/$bob;1 STATUS DIALOG"),
             (Commands{"OPEN CHAT #me/$bob;1", "CHATMESSAGE #me/$bob;1 to bob"}));
   core.Feed({L"USERS carol, dave"});
-  EXPECT_EQ(core.contacts.Contacts()[0].pendingText, L"to carol");
   EXPECT_EQ(core.Feed(L"CHAT #me/$carol;2 STATUS DIALOG"), (Commands{"CHATMESSAGE #me/$carol;2 to carol"}));
   EXPECT_EQ(core.Feed(L"CHAT #me/$dave;3 STATUS DIALOG"), (Commands{"CHATMESSAGE #me/$dave;3 to dave"}));
   // Each text went once.

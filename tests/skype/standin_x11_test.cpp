@@ -239,9 +239,7 @@ TEST_F(StandInLink, ChatMessagesReachTheHooksOnceAndEchoesAreDropped) {
 TEST_F(StandInLink, PendingTextIsSentWhenTheDialogOpens) {
   StartLink();
   link_->RefreshContacts();
-  // Answers to the handshake's own friend search may end the refresh's wait
-  // early; carol's name follows. Until then the call sends nothing.
-  ASSERT_TRUE(Eventually([&] { return link_->Contacts().OpenChatWith(L"Carol Ng", L"Bonjour\r\nCarol"); }));
+  ASSERT_TRUE(link_->Contacts().OpenChatWith(L"carol", L"Bonjour\r\nCarol"));
   ASSERT_TRUE(
       Eventually([&] { return standIn_->Ok("messages").find("Bonjour\\r\\nCarol") != std::string::npos; }));
   const auto received = standIn_->Received();

@@ -90,9 +90,9 @@ TEST(MassMessage, SendsEachMemberItsOwnTextInGroupOrder) {
   MassMessage message;
   message.text = L"Dear <FirstName>,\nsee you, <Contact>!\n";
   message.members = {L"carol", L"erik.sand", L"ghost"};
-  message.contacts = {{L"erik.sand", L"", L"", true, L""},  // no full name: the handle
-                      {L"carol", L"Carol Ann King", L"", true, L""},
-                      {L"carol", L"Second Carol", L"", true, L""}};  // only the first counts
+  message.contacts = {{L"erik.sand", L"", L"", true},  // no full name: the handle
+                      {L"carol", L"Carol Ann King", L"", true},
+                      {L"carol", L"Second Carol", L"", true}};  // only the first counts
   Recorder events;
   SendMassMessage(message, events, {}, events.Pause());
   const std::vector<std::wstring> expected = {
@@ -168,7 +168,7 @@ TEST(MassMessage, LargeInputsFinish) {
   std::wstring text;
   while (text.size() < 100 * 1024) text += L"<Contact> and <FirstName> <LastName>\n";
   Recorder events;
-  SendMassMessage({text, {L"ann"}, {{L"ann", L"Ann Lee", L"", true, L""}}}, events, {}, events.Pause());
+  SendMassMessage({text, {L"ann"}, {{L"ann", L"Ann Lee", L"", true}}}, events, {}, events.Pause());
   ASSERT_EQ(events.sent.size(), 1u);
   const std::wstring& sent = events.sent[0].second;
   EXPECT_EQ(sent.substr(0, 27), L"Ann Lee and Ann Lee\r\nAnn Le");
