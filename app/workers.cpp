@@ -143,8 +143,10 @@ void Workers::StartWorkThread() {
 }
 
 void Workers::StartJobProcessor() {
-  if (robot_) robot_->Start();
+  // The job processor first: a robot thread the system refuses (reported by
+  // the caller like any other) must not also stop translation and speech.
   jobs_.Start();
+  if (robot_) robot_->Start();
 }
 
 void Workers::StartLink() { link_.Start(); }

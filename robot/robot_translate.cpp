@@ -20,8 +20,14 @@ std::optional<std::wstring> DetectedLanguage(std::string_view reply) {
   const std::wstring text = net::FromUtf8(reply);
   const std::size_t p = text.find(kMarker);
   if (p == std::wstring::npos || p == 0) return std::nullopt;
-  const std::wstring code = text.substr(p + kMarker.size(), 2);
-  if (code.size() != 2 || !IsAsciiLetter(code[0]) || !IsAsciiLetter(code[1])) return std::nullopt;
+  const std::size_t start = p + kMarker.size();
+  const std::size_t end = text.find(L'"', start);
+  if (end == std::wstring::npos) return std::nullopt;
+  const std::wstring code = text.substr(start, end - start);
+  if (code.size() < 2 || code.size() > 8 || !IsAsciiLetter(code.front()) || !IsAsciiLetter(code.back()))
+    return std::nullopt;
+  for (wchar_t c : code)
+    if (!IsAsciiLetter(c) && c != L'-') return std::nullopt;
   return code;
 }
 

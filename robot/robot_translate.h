@@ -16,9 +16,10 @@ namespace robot {
 std::wstring RobotTranslate(const translate::ExchangeChannel& channel, std::wstring_view text,
                             std::wstring& detected, std::string_view target);
 
-// The detected language of a raw reply: the two characters after "]],,\"",
-// taken only when they are ASCII letters, since the code goes into the next
-// request's query.
+// The detected language of a raw reply: the code between "]],,\"" and the next
+// quote, whole ("de", "haw", "zh-CN": a code cut to two letters names another
+// language). Taken only when it is 2 to 8 ASCII letters with at most inner
+// hyphens, since the code goes into the next request's query.
 std::optional<std::wstring> DetectedLanguage(std::string_view reply);
 
 }  // namespace robot

@@ -5,6 +5,7 @@
 #include "net/encoding.h"
 #include "net/service_hosts.h"
 #include "net/text_codec.h"
+#include "translate/service_exchanges.h"
 #include "translate/text_cleanup.h"
 
 namespace robot {
@@ -16,6 +17,7 @@ constexpr std::wstring_view kAnswerStart = L"</input><that>";
 constexpr std::wstring_view kAnswerEnd = L"</that></result>";
 constexpr std::wstring_view kMessageStart = L"<message>";
 constexpr std::wstring_view kMessageEnd = L"</message>";
+constexpr std::wstring_view kResultStatus = L"<result status=\"";
 
 std::string Encoded(std::wstring_view text) { return net::UrlEncode(net::ToUtf8(text)); }
 
@@ -34,6 +36,23 @@ std::optional<std::size_t> FoundAfterStart(std::wstring_view text, std::wstring_
   const std::size_t p = text.find(marker);
   if (p == std::wstring_view::npos || p == 0) return std::nullopt;
   return p;
+}
+
+// The service's own "<message>" part, to "</message>" or the end.
+std::optional<std::wstring_view> MessagePart(std::wstring_view text) {
+  const std::size_t start = text.find(kMessageStart);
+  if (start == std::wstring_view::npos) return std::nullopt;
+  const std::wstring_view rest = text.substr(start + kMessageStart.size());
+  return rest.substr(0, rest.find(kMessageEnd));
+}
+
+// The result element says it is an error: a status other than "0". The bot's
+// answer cannot fake one: the service escapes the "<" of anything it repeats.
+bool HasErrorStatus(std::wstring_view text) {
+  const std::size_t start = text.find(kResultStatus);
+  if (start == std::wstring_view::npos) return false;
+  const std::wstring_view rest = text.substr(start + kResultStatus.size());
+  return rest.substr(0, rest.find(L'"')) != L"0";
 }
 
 }  // namespace
@@ -78,6 +97,17 @@ TalkReply ParseTalkReply(std::string_view reply) {
   TalkReply result;
   if (!net::IsValidUtf8(reply)) return result;
   const std::wstring text = net::FromUtf8(reply);
+  const std::optional<std::wstring_view> message = MessagePart(text);
+
+  // Only an error reply says whether the bot can be used, by its own words
+  // (its message, or the page itself without one). Bots repeat what they are
+  // told, so the words of an answer never decide: a contact writing "Failed
+  // to find bot" would otherwise switch the user's robot off. An error reply
+  // is never an answer.
+  if (!translate::IsSuccessfulReply(reply) || HasErrorStatus(text)) {
+    result.botUnusable = HasErrorMarker(message ? *message : std::wstring_view(text));
+    return result;
+  }
 
   // A real reply starts with its status line, so a marker at position 0 is not
   // one the service wrote.
@@ -89,18 +119,15 @@ TalkReply ParseTalkReply(std::string_view reply) {
       if (const auto end = FoundAfterStart(rest, kAnswerEnd)) {
         result.shape = ReplyShape::kConversation;
         result.answer = std::wstring(rest.substr(0, *end));
-        result.botUnusable = HasErrorMarker(result.answer);
         DecodeAnswer(result.answer);
       }
     }
     return result;
   }
 
-  const std::size_t message = text.find(kMessageStart);
-  if (message == std::wstring::npos) return result;
-  const std::wstring_view rest = std::wstring_view(text).substr(message + kMessageStart.size());
+  if (!message) return result;
   result.shape = ReplyShape::kMessage;
-  result.answer = std::wstring(rest.substr(0, rest.find(kMessageEnd)));
+  result.answer = std::wstring(*message);
   result.botUnusable = HasErrorMarker(result.answer);
   return result;
 }

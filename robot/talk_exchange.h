@@ -34,12 +34,15 @@ struct TalkReply {
   std::optional<std::wstring> custid;
   // The answer: decoded for a conversation, raw for a message. May be empty.
   std::wstring answer;
-  // The answer holds one of the service's "bot not usable" texts.
+  // The service said that the bot is not usable: a "<message>" of a
+  // successful reply, or an error reply (status line not 2xx, or a result
+  // status other than "0"), holds one of the service's "bot not usable" texts.
+  // The bot's own answer never counts, whatever its words.
   bool botUnusable = false;
 };
 
-// Reads a raw reply. A reply that is not valid UTF-8 counts as empty. The
-// status line is not looked at here (see the caller).
+// Reads a raw reply, status line included. A reply that is not valid UTF-8
+// counts as empty; an error reply gives no answer.
 TalkReply ParseTalkReply(std::string_view reply);
 
 // True when `text` holds one of the texts by which the service says that a bot

@@ -14,8 +14,8 @@
 namespace robot {
 namespace {
 
-// One exchange with the bot service; the reply, or nothing when none came or
-// its status is not a success (an error page is never the bot's answer).
+// One exchange with the bot service; the whole reply, status line included,
+// or nothing when none came.
 std::optional<std::string> SendToRobot(const translate::ExchangeChannel& channel, std::string_view request,
                                        bool retry) {
   std::vector<char> buffer(translate::kReplyCapacity);
@@ -23,9 +23,7 @@ std::optional<std::string> SendToRobot(const translate::ExchangeChannel& channel
       retry ? net::RequestWithRetry(channel.client, request, buffer, channel.retryPause, channel.stop)
             : channel.client.Request(request, buffer, channel.stop);
   if (count <= 0) return std::nullopt;
-  std::string reply(buffer.data(), static_cast<std::size_t>(count));
-  if (!translate::IsSuccessfulReply(reply)) return std::nullopt;
-  return reply;
+  return std::string(buffer.data(), static_cast<std::size_t>(count));
 }
 
 std::string Narrow(std::wstring_view code) { return net::ToUtf8(code); }
@@ -92,15 +90,27 @@ void TalkRobot::Answer(const std::wstring& text, const std::wstring& partner, co
     std::lock_guard lock(robotLock_);
     const settings::Settings s = settings_.Get();
     // Switched off or taken off the list while the answer waited: the user
-    // no longer wants it.
+    // no longer wants it. The list is read again, as it is now.
     if (s.EnableRobot == 0) return;
+    users_.Sync(settings::RobotUserList(s.RobotUserList).Handles());
     std::optional<std::wstring> custid = users_.CustidOf(partner);
     if (!custid) return;
+    // Without a bot there is nobody to ask: the contact's words go nowhere.
+    if (s.RobotID.empty()) {
+      SwitchOff(s.RobotID);
+      return;
+    }
 
+    // The contact's words go to the translation service only when its result
+    // is used: the English text as the bot's input (an English-speaking bot),
+    // or the detected language to translate the answer back.
+    const bool englishInput = s.RobotNonEnglishService == 0;
+    const bool translateBack = s.RobotTransAnswer != 0;
     const translate::ExchangeChannel translateChannel{clients_.translateClient, retryPause_, stop};
     std::wstring detected = L"en";
-    const std::wstring english = RobotTranslate(translateChannel, text, detected, "en");
-    const bool useEnglish = s.RobotNonEnglishService == 0 && detected != L"en" && english.size() > 1;
+    std::wstring english;
+    if (englishInput || translateBack) english = RobotTranslate(translateChannel, text, detected, "en");
+    const bool useEnglish = englishInput && detected != L"en" && english.size() > 1;
     const std::wstring& input = useEnglish ? english : text;
 
     const translate::ExchangeChannel robotChannel{clients_.robotClient, retryPause_, stop};
@@ -109,13 +119,13 @@ void TalkRobot::Answer(const std::wstring& text, const std::wstring& partner, co
         SendToRobot(robotChannel, BuildTalkRequest(s.RobotID, input, *custid, proxyLine), true);
     if (stop.stop_requested()) return;
 
-    bool ok = !s.RobotID.empty();
+    bool ok = true;
     if (reply) {
       TalkReply parsed = ParseTalkReply(*reply);
       if (parsed.custid) custid = std::move(parsed.custid);
       if (parsed.botUnusable) ok = false;
       answer = std::move(parsed.answer);
-      if (ok && parsed.shape == ReplyShape::kConversation && !answer.empty() && s.RobotTransAnswer != 0 &&
+      if (ok && parsed.shape == ReplyShape::kConversation && !answer.empty() && translateBack &&
           detected != L"en") {
         std::wstring none;
         std::wstring translated = RobotTranslate(translateChannel, answer, none, Narrow(detected));
@@ -149,7 +159,8 @@ std::optional<std::wstring> TalkRobot::ChooseRandomBot(std::stop_token stop) {
   const translate::ExchangeChannel channel{clients_.robotClient, retryPause_, stop};
   const std::optional<std::string> page =
       SendToRobot(channel, BuildMostActiveRequest(clients_.robotClient.ProxyAuthorizationLine()), false);
-  if (!page) return std::nullopt;
+  // An error page is no list of bots.
+  if (!page || !translate::IsSuccessfulReply(*page)) return std::nullopt;
   const std::vector<std::wstring> ids = ParseMostActive(*page);
   if (ids.empty()) return std::nullopt;
   const std::wstring id = ids[random_() % ids.size()];

@@ -206,6 +206,11 @@ class Services:
             return Reply(f'<result status="1" botid="{_html_escape(botid)}"><message>'
                          f"No bot published with botid {_html_escape(botid)}</message></result>",
                          "text/xml; charset=UTF-8")
+        if botid in self.dead_bots:
+            # A bot taken down: an error reply, with a status line that is not 2xx.
+            return Reply(f'<result status="4" botid="{_html_escape(botid)}">'
+                         "<message>Failed to find bot.</message></result>",
+                         "text/xml; charset=UTF-8", status="404 Not Found")
         custid = request.arg("custid")
         with self._lock:
             # Only ids handed out here continue a talk; anything else starts a new one.
@@ -213,10 +218,7 @@ class Services:
                 custid = "%016x" % random.getrandbits(64)
             turn = self._conversations.get(custid, 0) + 1
             self._conversations[custid] = turn
-        if botid in self.dead_bots:
-            answer = "Failed to find bot."
-        else:
-            answer = self._answer(said, turn)
+        answer = self._answer(said, turn)
         body = (f'<result status="0" botid="{botid}" custid="{custid}">'
                 f"<input>{_html_escape(said)}</input><that>{answer}</that></result>")
         return Reply(body, "text/xml; charset=UTF-8")

@@ -65,16 +65,36 @@ TEST(TalkReply, Shapes) {
        kHead + "<result custid=\"c\"><input>x</input><that>a&lt;br&gt;b \\u0026lt;i\\u0026gt; "
                "\\u0026quot;q\\u0026quot; \\u0026amp; x\\u003dy &amp;lt; &#38;#65; &#1055;</that></result>",
        ReplyShape::kConversation, L"c", L"a\r\nb <i> \"q\" & x=y < A \u041f", false},
-      {"an error marker in the answer",
-       kHead + "<result custid=\"c\"><input>x</input><that>Failed to find bot."
-               "</that></result>",
-       ReplyShape::kConversation, L"c", L"Failed to find bot.", true},
-      {"the contact address is a marker too",
-       kHead + "<result custid=\"c\"><input>x</input><that>write to " + std::string(net::kRobotContactEmail) +
-           "</that></result>",
-       ReplyShape::kConversation, L"c", std::wstring(L"write to ") + L"support@pandorabots.com", true},
+      {"the bot repeating an error text is an ordinary answer",
+       kHead +
+           "<result status=\"0\" custid=\"c\"><input>Failed to find bot</input><that>You said "
+           "&quot;Failed to find bot&quot;. Write to " +
+           std::string(net::kRobotContactEmail) + "</that></result>",
+       ReplyShape::kConversation, L"c",
+       std::wstring(L"You said \"Failed to find bot\". Write to ") + L"support@pandorabots.com", false},
       {"message shape, raw", kHead + "<message>No bot published with botid zz &amp;</message>",
        ReplyShape::kMessage, std::nullopt, L"No bot published with botid zz &amp;", true},
+      {"the contact address in a message is a marker too",
+       kHead + "<message>write to " + std::string(net::kRobotContactEmail) + "</message>",
+       ReplyShape::kMessage, std::nullopt, std::wstring(L"write to ") + L"support@pandorabots.com", true},
+      {"a message without a marker is the service's answer", kHead + "<message>Try again later</message>",
+       ReplyShape::kMessage, std::nullopt, L"Try again later", false},
+      {"an error status with a dead bot's message",
+       kHead +
+           "<result status=\"4\" botid=\"x\" custid=\"c\"><message>Failed to find bot.</message></result>",
+       ReplyShape::kNone, std::nullopt, L"", true},
+      {"an error status is never an answer, whatever it holds",
+       kHead + "<result status=\"2\" custid=\"c\"><input>x</input><that>Hi</that></result>",
+       ReplyShape::kNone, std::nullopt, L"", false},
+      {"a status line that is not 2xx naming a dead bot",
+       "HTTP/1.0 404 Not Found\r\n\r\n<result status=\"1\"><message>No bot published with botid x"
+       "</message></result>",
+       ReplyShape::kNone, std::nullopt, L"", true},
+      {"a dead bot named on a bare error page", "HTTP/1.1 500 Internal Server Error\r\n\r\nMissing botid",
+       ReplyShape::kNone, std::nullopt, L"", true},
+      {"an error page is no answer and no verdict",
+       "HTTP/1.0 502 Bad Gateway\r\n\r\n<result custid=\"c\"><input>x</input><that>Hi</that></result>",
+       ReplyShape::kNone, std::nullopt, L"", false},
       {"message without its end runs to the end", kHead + "<message>Missing botid", ReplyShape::kMessage,
        std::nullopt, L"Missing botid", true},
       {"\"&#\" without \";\" still ends",
@@ -84,9 +104,8 @@ TEST(TalkReply, Shapes) {
       {"empty custid keeps the old one",
        kHead + "<result custid=\"\"><input>x</input><that>Hi</that></result>", ReplyShape::kConversation,
        std::nullopt, L"Hi", false},
-      {"custid=\" at position 0 is not the service's",
-       "custid=\"evil\"<input>x</input><that>Hi</that></result>", ReplyShape::kNone, std::nullopt, L"",
-       false},
+      {"no status line: not the service's", "custid=\"evil\"<input>x</input><that>Hi</that></result>",
+       ReplyShape::kNone, std::nullopt, L"", false},
       {"unterminated custid", kHead + "<result custid=\"abc", ReplyShape::kNone, std::nullopt, L"", false},
       {"markers out of order", kHead + "<result custid=\"c\"></that></result><input>x</input><that>Hi",
        ReplyShape::kNone, L"c", L"", false},
@@ -139,11 +158,16 @@ TEST(MostActive, Ids) {
   EXPECT_TRUE(robot::ParseMostActive(kHead + "<html>no bots</html>").empty());
 }
 
-TEST(DetectedLanguage, TakenOnlyAsTwoLetters) {
+TEST(DetectedLanguage, TakenWholeAndOnlyAsACode) {
   EXPECT_EQ(robot::DetectedLanguage(kHead + "[[[\"How\",\"Wie\"]],,\"de\",,,"), L"de");
+  // Cut to two letters, "haw" (Hawaiian) would be "ha" (Hausa).
+  EXPECT_EQ(robot::DetectedLanguage(kHead + "[[[\"Aloha\",\"Aloha\"]],,\"haw\",,,"), L"haw");
+  EXPECT_EQ(robot::DetectedLanguage(kHead + "]],,\"zh-CN\",,,"), L"zh-CN");
   EXPECT_EQ(robot::DetectedLanguage(kHead + "[[[\"How\",\"Wie\"]],,\"d"), std::nullopt);
-  EXPECT_EQ(robot::DetectedLanguage(kHead + "]],,\"d&tl=x"), std::nullopt);
-  EXPECT_EQ(robot::DetectedLanguage("]],,\"de"), std::nullopt);
+  EXPECT_EQ(robot::DetectedLanguage(kHead + "]],,\"d\",,,"), std::nullopt);
+  EXPECT_EQ(robot::DetectedLanguage(kHead + "]],,\"de&tl=x\""), std::nullopt);
+  EXPECT_EQ(robot::DetectedLanguage(kHead + "]],,\"-de\""), std::nullopt);
+  EXPECT_EQ(robot::DetectedLanguage("]],,\"de\""), std::nullopt);
 }
 
 }  // namespace

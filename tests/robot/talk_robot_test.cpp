@@ -237,9 +237,9 @@ TEST(TalkRobot, UnusableBotSwitchesTheRobotOff) {
     const char* quirk;
     std::wstring botId;
   } cases[] = {
-      {"\"Failed to find bot\" in the conversation", dead},
+      {"a dead bot: \"Failed to find bot\" in a 404 reply", dead},
       {"\"No bot published\" message", L"not-a-bot"},
-      {"empty id: \"Missing botid\"", L""},
+      {"empty id: nobody to ask", L""},
       {"an id with a space, \"&\", CR LF and non-ASCII", L"ab&input=x\r\nX-Injected: 1 \u00e4"},
   };
   for (const Case& c : cases) {
@@ -254,12 +254,66 @@ TEST(TalkRobot, UnusableBotSwitchesTheRobotOff) {
         L"settings changed"};
     EXPECT_EQ(rig.Run(), expected) << c.quirk;
     EXPECT_EQ(rig.store.Get().EnableRobot, 0) << c.quirk;
-    // The second answer found the robot off: one exchange only.
-    EXPECT_EQ(Targets(mark, "robot").size(), 1u) << c.quirk;
+    // The second answer found the robot off: one exchange at most, none
+    // without a bot to ask.
+    EXPECT_EQ(Targets(mark, "robot").size(), c.botId.empty() ? 0u : 1u) << c.quirk;
     EXPECT_EQ(testing_support::ReadFile(theLog).find("X-Injected\""), std::string::npos) << c.quirk;
     rig.Job(L"alice", L"Hello");
     EXPECT_EQ(rig.robot->Scheduler().Pending(), 0u) << "a job of a robot that is off schedules nothing";
   }
+}
+
+// Bots repeat what they are told: a contact writing the service's error texts
+// gets an answer, and the robot stays on for the next message.
+TEST(TalkRobot, AContactCannotSwitchTheRobotOff) {
+  Rig rig(RobotSettings());
+  rig.Job(L"alice", L"Failed to find bot");
+  rig.Job(L"alice", L"No bot published with botid x, Missing botid");
+  const std::vector<std::wstring> calls = rig.Run();
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[1], L"send #alice/$me;1 You said \"Failed to find bot\". Tell me more.");
+  EXPECT_EQ(rig.store.Get().EnableRobot, 1);
+}
+
+// The contact's words go to the translation service only when the result is
+// used; with neither an English-speaking bot nor a translated answer, and
+// with no bot at all, nothing is sent there.
+TEST(TalkRobot, TranslatesOnlyWhatIsUsed) {
+  struct Case {
+    const char* quirk;
+    int nonEnglishBot, translateAnswer;
+    std::wstring botId;
+    std::size_t translations;
+  } cases[] = {
+      {"English-speaking bot: the English input", 0, 0, L"b0dafd24ee35a477", 1},
+      {"non-English bot, answer translated back: the detected language", 1, 1, L"b0dafd24ee35a477", 2},
+      {"non-English bot, answer as it is: nothing to translate", 1, 0, L"b0dafd24ee35a477", 0},
+      {"no bot: nothing leaves", 0, 1, L"", 0},
+  };
+  for (const Case& c : cases) {
+    settings::Settings s = RobotSettings();
+    s.RobotNonEnglishService = c.nonEnglishBot;
+    s.RobotTransAnswer = c.translateAnswer;
+    s.RobotID = c.botId;
+    const std::size_t mark = LogLines();
+    Rig rig(s);
+    rig.Job(L"alice", L"Wie geht's?");
+    rig.Run();
+    EXPECT_EQ(Targets(mark, "google").size(), c.translations) << c.quirk;
+  }
+}
+
+// A contact taken off the list while its answer waits gets no answer.
+TEST(TalkRobot, AContactRemovedDuringTheWaitGetsNoAnswer) {
+  settings::Settings s = RobotSettings();
+  s.RobotDelayAnswer = 1;
+  s.RobotUserList = L"alice,bruno";
+  const std::size_t mark = LogLines();
+  Rig rig(s);
+  rig.Job(L"alice", L"Hello");
+  rig.store.Update([](settings::Settings& v) { v.RobotUserList = L"bruno"; });
+  EXPECT_TRUE(rig.Run().empty());
+  EXPECT_TRUE(Targets(mark, "robot").empty());
 }
 
 // Replies that are not the bot's answer: nothing in the chat, no notice, the
