@@ -24,12 +24,15 @@ void QuitWithoutAsking() {
   if (MainDialog* window = theMainDialog.load()) window->Quit();
 }
 
-// Where the running instance listens for later starts: beside the settings,
-// in a folder of the user's own.
-std::filesystem::path InstanceSocketPath() {
+// The folder of the single-instance lock and of the socket where the running
+// instance listens for later starts: beside the settings, the user's own.
+std::filesystem::path InstanceFolder() {
   const std::filesystem::path configDir(wxStandardPaths::Get().GetUserConfigDir().utf8_string());
-  return settings::SettingsFolder(configDir) / "instance.socket";
+  return settings::SettingsFolder(configDir);
 }
+
+// How long a start whose lock check could not be made asks for a running copy.
+constexpr std::chrono::milliseconds kUncheckedAskLimit{1000};
 
 }  // namespace
 
@@ -37,18 +40,29 @@ bool MainApp::FoundAnotherInstance() { return anotherInstance.load(); }
 
 bool MainApp::OnInit() {
   if (!wxApp::OnInit()) return false;
-  instanceChecker = std::make_unique<wxSingleInstanceChecker>();
-  const std::filesystem::path socketPath = InstanceSocketPath();
-  if (instanceChecker->Create(wxString::Format("TessavoVarenth-%s", wxGetUserId())) &&
-      instanceChecker->IsAnotherRunning()) {
-    anotherInstance = true;
-    // Its window may be hidden or minimised: bring it to the front.
-    if (!appcore::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
-      std::fprintf(stderr, "Tessavo Varenth is already running.\n");
-    return false;
+  const std::filesystem::path folder = InstanceFolder();
+  const std::filesystem::path socketPath = folder / "instance.socket";
+  std::error_code ignored;  // without the folder there is no lock and no channel; see below
+  std::filesystem::create_directories(folder, ignored);
+  instanceLock = std::make_unique<appcore::InstanceLock>(folder / "instance.lock");
+  switch (instanceLock->state()) {
+    case appcore::InstanceLock::State::kHeldElsewhere:
+      anotherInstance = true;
+      // Its window may be hidden or minimised: bring it to the front.
+      if (!appcore::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
+        std::fprintf(stderr, "Tessavo Varenth is already running.\n");
+      return false;
+    case appcore::InstanceLock::State::kUnavailable:
+      // Two copies would translate every message twice: a copy that answers
+      // on the socket is running, whatever the lock could not tell.
+      if (appcore::InstanceChannel::AskToShow(socketPath, kUncheckedAskLimit)) {
+        anotherInstance = true;
+        return false;
+      }
+      break;
+    case appcore::InstanceLock::State::kAcquired:
+      break;
   }
-  std::error_code ignored;  // without the folder there is no channel; the program runs all the same
-  std::filesystem::create_directories(socketPath.parent_path(), ignored);
   instanceChannel = appcore::InstanceChannel::Listen(socketPath, [this] {
     CallAfter([] {
       if (MainDialog* window = theMainDialog.load()) window->ShowAgain();
@@ -77,6 +91,6 @@ bool MainApp::OnInit() {
 int MainApp::OnExit() {
   instanceChannel.reset();  // its thread posts to the application object too
   signalWatcher.reset();    // before the application object it posts to goes away
-  instanceChecker.reset();
+  instanceLock.reset();
   return wxApp::OnExit();
 }

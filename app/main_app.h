@@ -3,11 +3,11 @@
 // quit sequence for signals and the end of the desktop session.
 
 #include <wx/app.h>
-#include <wx/snglinst.h>
 
 #include <memory>
 
 #include "app/core/instance_channel.h"
+#include "app/core/instance_lock.h"
 #include "app/core/signal_watcher.h"
 
 class MainApp : public wxApp {
@@ -20,7 +20,7 @@ class MainApp : public wxApp {
   static bool FoundAnotherInstance();
 
  private:
-  std::unique_ptr<wxSingleInstanceChecker> instanceChecker;
+  std::unique_ptr<appcore::InstanceLock> instanceLock;
   std::unique_ptr<appcore::SignalWatcher> signalWatcher;
   std::unique_ptr<appcore::InstanceChannel> instanceChannel;
 };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -19,6 +20,12 @@ constexpr char kShowRequest[] = "show\n";
 constexpr char kAnswer[] = "ok\n";
 // A peer that connects and then says nothing is not waited for longer.
 constexpr int kRequestWaitMs = 2000;
+
+// The socket path of the channel listening now, for RemoveSocketFileNow. Set
+// and cleared on the GUI thread; a fixed buffer, so reading it at _Exit
+// allocates nothing.
+std::mutex listeningMutex;  // guards listeningPath
+char listeningPath[sizeof(sockaddr_un::sun_path)] = {};
 
 bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
   address = {};
@@ -87,7 +94,15 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Listen(const std::filesystem::
   } catch (const std::system_error&) {
     return nullptr;  // the destructor closes and removes what was made
   }
+  std::lock_guard lock(listeningMutex);
+  std::memcpy(listeningPath, address.sun_path, sizeof listeningPath);
   return channel;
+}
+
+void InstanceChannel::RemoveSocketFileNow() {
+  std::lock_guard lock(listeningMutex);
+  if (listeningPath[0] != '\0') ::unlink(listeningPath);
+  listeningPath[0] = '\0';
 }
 
 InstanceChannel::InstanceChannel(std::filesystem::path path, int listenFd, int stopRead, int stopWrite,
@@ -108,6 +123,8 @@ InstanceChannel::~InstanceChannel() {
   ::close(listenFd_);
   ::close(stopRead_);
   ::close(stopWrite_);
+  std::lock_guard lock(listeningMutex);
+  if (path_.native() == listeningPath) listeningPath[0] = '\0';
   ::unlink(path_.c_str());
 }
 

@@ -27,6 +27,11 @@ class InstanceChannel {
   // running instance may be starting) until `limit` has passed.
   static bool AskToShow(const std::filesystem::path& path, std::chrono::milliseconds limit);
 
+  // For a process about to leave with _Exit, past its destructors: removes
+  // the socket file of the channel listening now, if any. Later starts would
+  // cope with it, but nothing of ours should outlive the process.
+  static void RemoveSocketFileNow();
+
   // Stops and joins the thread and removes the socket file.
   ~InstanceChannel();
   InstanceChannel(const InstanceChannel&) = delete;

@@ -7,6 +7,7 @@ import json
 import os
 import select
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -71,6 +72,14 @@ def main():
         settings_file = os.path.join(folder, "TessavoVarenth.ini")
         with open(settings_file, "w") as f:
             f.write("SkypeIntegration=7\nProxyType=-1\nSpeechVoice=500\nTranslator=99\nShowTranslit=1\n")
+        # What an abrupt end of an earlier run may leave: a lock file naming a
+        # process id that is now another program's, and a socket nobody serves.
+        sleeper = subprocess.Popen(["sleep", "600"])
+        with open(os.path.join(folder, "instance.lock"), "w") as f:
+            f.write(f"{sleeper.pid}\n")
+        left_over = socket.socket(socket.AF_UNIX)
+        left_over.bind(os.path.join(folder, "instance.socket"))
+        left_over.close()
         transcript = os.path.join(home, "skype.jsonl")
         skype = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(SOURCE, "sim", "skype", "skype_client.py"),
@@ -148,7 +157,7 @@ def main():
             print(f"window smoke: FAILED: {error}")
             failures += 1
         finally:
-            for p in (proc, skype):
+            for p in (proc, skype, sleeper):
                 if p is not None and p.poll() is None:
                     p.terminate()
                     try:

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "app/core/instance_lock.h"
 #include "support/temp_dir.h"
 
 namespace appcore {
@@ -70,6 +72,44 @@ TEST(InstanceChannel, APathThatDoesNotFitASocketAddressGivesNoChannel) {
   testing_support::TempDir folder;
   const auto path = folder.path() / std::string(200, 'x');
   EXPECT_EQ(InstanceChannel::Listen(path, [] {}), nullptr);
+  EXPECT_FALSE(InstanceChannel::AskToShow(path, 100ms));
+}
+
+// The lock belongs to a running start, not to a file's contents: a file left
+// by an abrupt end (naming a process id that is now another program's) keeps
+// nobody out, and a lock let go of is free at once.
+TEST(InstanceLock, HeldOnlyByARunningStart) {
+  testing_support::TempDir folder;
+  const auto path = folder.path() / "instance.lock";
+  {
+    std::ofstream leftOver(path);
+    leftOver << ::getppid() << "\n";  // a live process that is not us
+  }
+  {
+    InstanceLock first(path);
+    EXPECT_EQ(first.state(), InstanceLock::State::kAcquired);
+    InstanceLock second(path);
+    EXPECT_EQ(second.state(), InstanceLock::State::kHeldElsewhere);
+  }
+  EXPECT_EQ(InstanceLock(path).state(), InstanceLock::State::kAcquired);
+
+  // No lock file can be made: the check is not made, and the caller knows.
+  EXPECT_EQ(InstanceLock(folder.path() / "missing" / "instance.lock").state(),
+            InstanceLock::State::kUnavailable);
+  // A link planted where the lock goes is not followed.
+  std::filesystem::create_symlink(folder.path() / "elsewhere", folder.path() / "planted");
+  EXPECT_EQ(InstanceLock(folder.path() / "planted").state(), InstanceLock::State::kUnavailable);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere"));
+}
+
+// Before an abrupt end (_Exit) the listening channel's socket file goes.
+TEST(InstanceChannel, TheSocketFileCanBeRemovedBeforeAnAbruptEnd) {
+  testing_support::TempDir folder;
+  const auto path = folder.path() / "instance.socket";
+  auto channel = InstanceChannel::Listen(path, [] {});
+  ASSERT_NE(channel, nullptr);
+  InstanceChannel::RemoveSocketFileNow();
+  EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_FALSE(InstanceChannel::AskToShow(path, 100ms));
 }
 
