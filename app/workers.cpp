@@ -227,7 +227,7 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
                                                        s.ProxyType, s.ProxyUsername, s.ProxyPassword}};
   };
   hooks.storeLastUpdateCheck = [this](std::int64_t now) {
-    settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = static_cast<int>(now); });
+    settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = now; });
   };
   hooks.notice = [](net::NoticeKind kind, std::string_view version) {
     PostNotice({kind, net::FromUtf8(version), {}});

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/cancellation.h"
+#include "net/reply_status.h"
 #include "net/retry.h"
 #include "net/service_hosts.h"
 
@@ -67,8 +68,14 @@ void CheckForUpdate(bool automatic, const UpdateCheckHooks& hooks, std::stop_tok
   }
   // The reply is text up to its first zero byte, as the marker search sees it.
   const std::string_view text(reply.data());
-  const std::optional<std::string> version = VersionInReply(text);
-  if (!version) return;
+  const std::optional<std::string> version =
+      IsSuccessfulReply(text) ? VersionInReply(text) : std::optional<std::string>();
+  if (!version) {
+    // A 404, a proxy's error page or a captive portal: the update server was
+    // not reached. The user pressed the button and gets an answer.
+    if (!automatic) hooks.notice(kNoticeUnreachable, {});
+    return;
+  }
   if (*version != kProgramVersion) {
     hooks.notice(kNoticeNewVersion, *version);
     if (automatic) hooks.storeLastUpdateCheck(now);

@@ -6,6 +6,9 @@ namespace {
 constexpr Field Int(std::wstring_view key, int Settings::*member) {
   return {key, FieldKind::Integer, member, nullptr};
 }
+constexpr Field Int64(std::wstring_view key, std::int64_t Settings::*member) {
+  return {key, FieldKind::Integer64, nullptr, nullptr, member};
+}
 constexpr Field Text(std::wstring_view key, std::wstring Settings::*member) {
   return {key, FieldKind::Text, nullptr, member};
 }
@@ -82,7 +85,7 @@ const std::array<Field, kFieldCount> kFields = {
     TV_INT(EnableRobot),
     TV_INT(HideOriginalMessages),
     TV_INT(Hotkeys),
-    TV_INT(LastUpdateCheck),
+    Int64(L"LastUpdateCheck", &Settings::LastUpdateCheck),
     TV_TEXT(AccountName),
     TV_SCRAMBLED(AccountPassword),
     TV_TEXT(ApertiumFromLang),

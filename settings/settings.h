@@ -3,6 +3,7 @@
 // holder for the process-wide copy.
 
 #include <array>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -75,7 +76,7 @@ struct Settings {
   int EnableRobot = 1;
   int HideOriginalMessages = 0;
   int Hotkeys = 0;
-  int LastUpdateCheck = 0;  // seconds since 1970-01-01 UTC
+  std::int64_t LastUpdateCheck = 0;  // seconds since 1970-01-01 UTC; 64 bits, past January 2038
   std::wstring AccountName;
   std::wstring AccountPassword;
   // The offline translator's languages. New keys go last, so that older files
@@ -86,14 +87,16 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-enum class FieldKind { Integer, Text, Scrambled };
+enum class FieldKind { Integer, Integer64, Text, Scrambled };
 
-// One key of the settings file. Exactly one of `integer` / `text` is set.
+// One key of the settings file. Exactly one of `integer` / `integer64` /
+// `text` is set. Both kinds of integer are decimal text in the file.
 struct Field {
   std::wstring_view key;
   FieldKind kind;
   int Settings::*integer;
   std::wstring Settings::*text;
+  std::int64_t Settings::*integer64 = nullptr;
 };
 
 inline constexpr std::size_t kFieldCount = 69;

@@ -95,6 +95,9 @@ void ParseSettingsText(std::wstring_view text, Settings& settings) {
       case FieldKind::Integer:
         ParseInt(value, settings.*(field->integer));
         break;
+      case FieldKind::Integer64:
+        ParseInt64(value, settings.*(field->integer64));
+        break;
       case FieldKind::Text:
         settings.*(field->text) = value;
         break;
@@ -113,6 +116,9 @@ std::wstring FormatSettingsText(const Settings& settings) {
     switch (field.kind) {
       case FieldKind::Integer:
         text += std::to_wstring(settings.*(field.integer));
+        break;
+      case FieldKind::Integer64:
+        text += std::to_wstring(settings.*(field.integer64));
         break;
       case FieldKind::Text:
         text += WithoutLineBreaks(settings.*(field.text));

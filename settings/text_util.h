@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the settings and list parsers.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,5 +24,7 @@ std::vector<std::wstring_view> Split(std::wstring_view text, wchar_t separator);
 // Parses a signed 32-bit decimal: leading white space and a sign allowed,
 // nothing after the digits. Returns false (leaving `out` alone) otherwise.
 bool ParseInt(std::wstring_view text, int& out);
+// The same for a signed 64-bit decimal.
+bool ParseInt64(std::wstring_view text, std::int64_t& out);
 
 }  // namespace settings

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/reply_status.h"
 #include "translate/request_context.h"
 
 namespace translate {
@@ -32,10 +33,8 @@ std::wstring CutBabylonReply(std::string_view reply);
 // "\u0000" and lone surrogates stay as they are.
 void DecodeUnicodeEscapes(std::wstring& text);
 
-// True when the reply's status line says success (2xx). Replies that do not
-// give no translation, whatever their body holds: an error page may contain
-// text that looks like a marker.
-bool IsSuccessfulReply(std::string_view reply);
+// Replies that are not 2xx give no translation.
+using net::IsSuccessfulReply;
 
 // SysTran: a GET for the session cookies, then the POST with the text. `pair`
 // is the pair code such as "en_de"; `message` is sent as raw UTF-8.

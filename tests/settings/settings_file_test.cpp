@@ -67,6 +67,16 @@ TEST(SettingsFile, ParsingRules) {
       {L"SpeechRate=", [](auto& s) { return s.SpeechRate == 3; }, "empty keeps the default"},
       {L"SpeechRate=2147483648", [](auto& s) { return s.SpeechRate == 3; }, "out of range"},
       {L"SpeechRate=-2147483648", [](auto& s) { return s.SpeechRate == INT32_MIN; }, "lowest int"},
+      {L"LastUpdateCheck=1700000000", [](auto& s) { return s.LastUpdateCheck == 1700000000; },
+       "the last check as older files wrote it"},
+      {L"LastUpdateCheck=2147483648", [](auto& s) { return s.LastUpdateCheck == 2147483648; },
+       "the last check after January 2038 does not wrap"},
+      {L"LastUpdateCheck=9223372036854775807", [](auto& s) { return s.LastUpdateCheck == INT64_MAX; },
+       "the largest 64-bit value"},
+      {L"LastUpdateCheck=9223372036854775808", [](auto& s) { return s.LastUpdateCheck == 0; },
+       "past 64 bits keeps the default"},
+      {L"LastUpdateCheck=-9223372036854775808", [](auto& s) { return s.LastUpdateCheck == INT64_MIN; },
+       "the lowest 64-bit value"},
       {L"SpeechRate=5\nSpeechRate=x", [](auto& s) { return s.SpeechRate == 5; },
        "a bad later line keeps the earlier value"},
       {L"RobotID=abc  ", [](auto& s) { return s.RobotID == L"abc"; }, "trailing blanks removed"},
@@ -106,7 +116,7 @@ TEST(SettingsFile, RoundTripKeepsEveryValueAndScramblesPasswords) {
   s.SmtpPassword = L"x y";
   s.MenuLanguage = L"Fran\u00E7ais";
   s.Translator = 5;
-  s.LastUpdateCheck = 1700000000;
+  s.LastUpdateCheck = 4102444800;  // 2100-01-01, past 32 bits
   s.TranslateOnlyList = L"carol|de,bob|00";
   s.ApertiumFromLang = L"ca";
   s.ApertiumToLang = L"AUTO";

@@ -1,6 +1,6 @@
-#include "translate/service_exchanges.h"
+#include "net/reply_status.h"
 
-namespace translate {
+namespace net {
 
 bool IsSuccessfulReply(std::string_view reply) {
   // "HTTP/1.0 200 OK": the version, one space, three digits, then a space or
@@ -19,4 +19,4 @@ bool IsSuccessfulReply(std::string_view reply) {
   return status[0] == '2';
 }
 
-}  // namespace translate
+}  // namespace net
