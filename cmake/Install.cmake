@@ -56,7 +56,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # starts when the user turns their features on are only recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mplayer, apertium-eng-spa, espeak-ng")
-# Control files and folders 0644/0755 whatever the umask of whoever packs.
+# Control files 0644/0755 and every folder 0755 (cmake/PackageStaging.cmake),
+# whatever the umask of whoever packs.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageStaging.cmake)
 set(CPACK_STRIP_FILES ON)
