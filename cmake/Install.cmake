@@ -19,16 +19,46 @@ foreach(size ${TESSAVO_ICON_SIZES})
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME tessavo-varenth.png)
 endforeach()
 
+# The manual page and the changelog are installed compressed, as Debian wants
+# them: gzip -9 without a name or time stamp, so that the same sources give
+# the same bytes.
+set(TESSAVO_DOCS ${CMAKE_SOURCE_DIR}/dist/tessavo.1 ${CMAKE_SOURCE_DIR}/dist/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESSAVO_DOCS} ${CMAKE_SOURCE_DIR}/dist/description)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-docs)
+foreach(doc ${TESSAVO_DOCS})
+  get_filename_component(name ${doc} NAME)
+  execute_process(COMMAND gzip -9 -n -c INPUT_FILE ${doc} OUTPUT_FILE ${CMAKE_BINARY_DIR}/install-docs/${name}.gz
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+# The changelog's newest entry names the version being packaged.
+file(STRINGS ${CMAKE_SOURCE_DIR}/dist/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^tessavo-varenth \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "dist/changelog: the newest entry is not version ${PROJECT_VERSION}: ${newest}")
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/install-docs/tessavo.1.gz DESTINATION share/man/man1)
+# A package without a Debian revision is a native one: its changelog is changelog.gz.
+install(FILES ${CMAKE_BINARY_DIR}/install-docs/changelog.gz ${CMAKE_SOURCE_DIR}/dist/copyright
+  DESTINATION share/doc/tessavo-varenth)
+
 # The Debian package (scripts/package).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessavo-varenth)
 set(CPACK_PACKAGE_VENDOR "Tessavo Varenth")
-set(CPACK_PACKAGE_CONTACT "Tessavo Varenth developers <tessavo@localhost>")
+set(CPACK_PACKAGE_CONTACT "Tessavo Varenth developers <maintainers@tessavo-varenth.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Translates Skype chats as they come and go")
+# Read here rather than named as CPACK_PACKAGE_DESCRIPTION_FILE, which cpack
+# escapes for XML ("partner's" would become "partner&apos;s").
+file(READ ${CMAKE_SOURCE_DIR}/dist/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwxgtk3.2-1, libwxbase3.2-1, libx11-6, libc6 (>= 2.36), libstdc++6 (>= 12), libgcc-s1")
+# The libraries come from the binary itself (dpkg-shlibdeps); the helpers it
+# starts when the user turns their features on are only recommended.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mplayer, apertium-eng-spa, espeak-ng")
+# Control files 0644/0755 and every folder 0755 (cmake/PackageStaging.cmake),
+# whatever the umask of whoever packs.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageStaging.cmake)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -1,7 +1,11 @@
-"""The Debian package: built by CPack into a scratch folder, it declares the
-Debian 12 libraries the program links to, recommends the helpers it starts,
-and installs the same layout as `cmake --install` under /usr."""
+"""The Debian package: built by CPack into a scratch folder under a umask
+that would hide everything, it declares the Debian 12 libraries the program
+links to, recommends the helpers it starts, installs the same layout as
+`cmake --install` under /usr with its manual page, and lintian (when
+installed) finds nothing to say."""
 import glob
+import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,9 +19,25 @@ def field(info, name):
     return []
 
 
+def check_manual_page(deb, scratch):
+    """The page installed is the program's: it names its settings file and
+    the environment it reads. (lintian has man check its markup.)"""
+    root = os.path.join(scratch, "root")
+    subprocess.run(["dpkg-deb", "--extract", deb, root], check=True)
+    page = os.path.join(root, "usr/share/man/man1/tessavo.1.gz")
+    text = subprocess.run(["man", "-l", page], check=True, capture_output=True, text=True,
+                          env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="200")).stdout
+    for name in ("tessavo", "TessavoVarenth.ini", "HOME", "TMPDIR", "SKYPEDISPLAY", "TESSAVO_SERVICE_ADDRESS",
+                 "TESSAVO_APERTIUM_MODES", "TESSAVO_DEBUG"):
+        assert name in text, name + " not in the manual page"
+
+
 def main():
     build = sys.argv[1]
     with tempfile.TemporaryDirectory() as out:
+        # What goes into the package is readable by everyone whatever the
+        # umask of whoever packs it.
+        os.umask(0o077)
         subprocess.run(["cpack", "-G", "DEB", "--config", f"{build}/CPackConfig.cmake", "-B", out], check=True,
                        stdout=subprocess.DEVNULL)
         debs = glob.glob(f"{out}/*.deb")
@@ -30,14 +50,23 @@ def main():
         contents = subprocess.run(["dpkg-deb", "--contents", debs[0]], check=True, capture_output=True,
                                   text=True).stdout
         for line in contents.splitlines():
-            path = line.split()[5]
+            mode, path = line.split()[0], line.split()[5]
             assert path == "./" or path.startswith("./usr/"), "outside /usr: " + path
+            assert mode in ("drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x", "lrwxrwxrwx"), line
         for expected in ("./usr/bin/tessavo -> ../lib/tessavo-varenth/tessavo",
                          "./usr/lib/tessavo-varenth/tessavo\n", "./usr/lib/tessavo-varenth/google.dat\n",
                          "./usr/lib/tessavo-varenth/ZedurIruzazadu.ico\n",
                          "./usr/share/applications/tessavo-varenth.desktop\n",
-                         "./usr/share/icons/hicolor/48x48/apps/tessavo-varenth.png\n"):
+                         "./usr/share/icons/hicolor/48x48/apps/tessavo-varenth.png\n",
+                         "./usr/share/man/man1/tessavo.1.gz\n"):
             assert expected in contents, expected.strip() + " not in the package"
+        check_manual_page(debs[0], out)
+        if shutil.which("lintian"):
+            checked = subprocess.run(["lintian", "--fail-on", "error,warning", debs[0]], capture_output=True,
+                                     text=True)
+            assert checked.returncode == 0 and not checked.stdout.strip(), checked.stdout + checked.stderr
+        else:
+            print("package: lintian is not installed, not run")
         print("package: passed")
 
 
