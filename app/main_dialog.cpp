@@ -91,6 +91,7 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   m_contactLanguageList->AppendColumn(_("Contact"), wxLIST_FORMAT_LEFT, 350);
   m_contactLanguageList->AppendColumn(_("Status/Language"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
 
+  saveAtEndPending = true;
   quitting = false;
   SetEscapeId(wxID_NONE);
   const wxIcon icon = ui::LoadWindowIcon(wxString((programFolder / "ZedurIruzazadu.ico").native()));
@@ -242,7 +243,7 @@ void MainDialog::Quit() {
   workers->RequestStop();
   statusCountdown.Stop();
   ShowStatus(_("Saving state..."));
-  SaveNow();
+  SaveAtEnd();
   Hide();
   if (trayIcon) trayIcon->RemoveIcon();
   if (!openModals.empty()) {
@@ -270,15 +271,18 @@ void MainDialog::FinishQuit() {
 }
 
 void MainDialog::LeaveWithoutDisplay() {
-  // Already set while the window is being built (nothing of this run to
-  // save yet) and once a quit has saved.
-  if (!quitting.exchange(true)) {
-    alive = false;
-    SaveNow();
-  }
+  quitting = true;
+  alive = false;
+  // Nothing to save while the window is being built; a quit sequence that
+  // began but had not saved yet (the display went in between) saves here.
+  SaveAtEnd();
   // Stopped and joined so that what they started (the player, an offline
   // translation) ends with them rather than outliving the program.
   if (workers) workers->Shutdown(Workers::Clock::now() + kWorkerStopBound);
+}
+
+void MainDialog::SaveAtEnd() {
+  if (saveAtEndPending.exchange(false)) SaveNow();
 }
 
 void MainDialog::SaveNow() { settings::SaveSettings(settingsFile, settingsStore.Get()); }

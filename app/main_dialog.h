@@ -53,6 +53,8 @@ class MainDialog : public MainDialogBaseClass {
   // the threads stopped and joined (for at most kWorkerStopBound), and nothing
   // of the window is touched. The caller ends the process.
   void LeaveWithoutDisplay();
+  // The save at the end of the run, once whichever way the run ends.
+  void SaveAtEnd();
   // Brings a hidden or minimised window back to the front (notification area
   // "Show", a second start of the program).
   void ShowAgain();
@@ -229,6 +231,10 @@ class MainDialog : public MainDialogBaseClass {
 
   std::atomic<bool> alive{false};
   std::atomic<bool> quitting{true};  // cleared once construction is far enough
+  // The settings of this run still need their save at the end: set with
+  // `quitting` cleared, taken by SaveAtEnd. Kept apart from `quitting`, so a
+  // display lost in the middle of the quit sequence still saves.
+  std::atomic<bool> saveAtEndPending{false};
   MainDialogOptions options;
   appcore::StatusCountdown statusCountdown;
   std::unique_ptr<ui::LogPane> logPane;

@@ -1,6 +1,9 @@
 #include "app/core/autostart.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 namespace appcore {
@@ -25,7 +28,8 @@ fs::path LaunchPath(const fs::path& executable) {
 
 std::string AutostartEntry(const fs::path& program) {
   // Exec quoting: inside double quotes, ", `, $ and \ take a backslash; then
-  // the whole value is a string value, where a backslash is written twice.
+  // the whole value is a string value, where a backslash is written twice. A
+  // "%" starts a field code ("%f", "%u"), so a literal one is written twice.
   std::string quoted = "\"";
   for (const char c : program.string()) {
     if (c == '"' || c == '`' || c == '$') {
@@ -33,6 +37,8 @@ std::string AutostartEntry(const fs::path& program) {
       quoted += c;
     } else if (c == '\\') {
       quoted += "\\\\\\\\";
+    } else if (c == '%') {
+      quoted += "%%";
     } else if (c == '\n' || c == '\r') {
       quoted += ' ';  // a line break would end the entry; no real path has one
     } else {
@@ -67,17 +73,27 @@ std::optional<std::string> SetAutostart(const fs::path& folder, bool enable, con
   }
   fs::create_directories(folder, error);
   if (error) return "Can't create " + folder.string() + ": " + error.message();
-  // Written beside and renamed over, so that a full disk never leaves half
-  // an entry that the session would try to start.
+  // Written beside, synced and renamed over, so that neither a full disk nor
+  // a crash leaves half an entry that the session would try to start. The
+  // partial file is made afresh and never through a link someone planted in
+  // its place (a left-over one is removed first; unlink does not follow).
   const fs::path partial = folder / (std::string(kAutostartFileName) + ".part");
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << AutostartEntry(program);
-    if (!out.flush()) {
-      out.close();
-      fs::remove(partial, error);
-      return "Can't write " + file.string();
-    }
+  ::unlink(partial.c_str());
+  const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return "Can't write " + file.string() + ": " + std::generic_category().message(errno);
+  const std::string entry = AutostartEntry(program);
+  bool written = true;
+  for (std::size_t done = 0; written && done < entry.size();) {
+    const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<std::size_t>(n);
+  }
+  written = written && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (!written) {
+    ::unlink(partial.c_str());
+    return "Can't write " + file.string();
   }
   fs::rename(partial, file, error);
   if (error) {

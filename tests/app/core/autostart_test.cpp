@@ -42,6 +42,22 @@ TEST(Autostart, ExecQuotesTheReservedCharacters) {
   const std::string entry = appcore::AutostartEntry("/opt/my \"x\" $d/tessavo");
   EXPECT_NE(entry.find("\nExec=\"/opt/my \\\\\"x\\\\\" \\\\$d/tessavo\"\n"), std::string::npos) << entry;
   EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
+  // "%u" would be a field code, replaced by the session with a file name.
+  EXPECT_NE(appcore::AutostartEntry("/opt/100%u/tessavo").find("\nExec=\"/opt/100%%u/tessavo\"\n"),
+            std::string::npos);
+}
+
+// The partial file is never written through a link planted in its place.
+TEST(Autostart, APlantedLinkIsNotFollowed) {
+  TempDir root;
+  const fs::path folder = root.path / "autostart";
+  fs::create_directories(folder);
+  const fs::path victim = root.path / "victim";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, folder / (std::string(appcore::kAutostartFileName) + ".part"));
+  ASSERT_EQ(appcore::SetAutostart(folder, true, "/usr/bin/tessavo"), std::nullopt);
+  EXPECT_EQ(Read(victim), "keep");
+  EXPECT_EQ(Read(folder / appcore::kAutostartFileName), appcore::AutostartEntry("/usr/bin/tessavo"));
 }
 
 TEST(Autostart, LaunchPathIsTheInstalledLinkOnlyWhenItLeadsHere) {
