@@ -45,8 +45,8 @@ class MassMessageToWindow final : public tools::MassMessageEvents {
     PostNotice({net::kNoticeMessage, std::wstring(tools::kEmptyMassMessage),
                 wxString(wxMessageBoxCaptionStr).ToStdWstring()});
   }
-  void SendTo(const std::wstring& handle, const std::wstring& text) override {
-    contacts_.OpenBroadcastChat(handle, text);
+  bool SendTo(const std::wstring& handle, const std::wstring& text) override {
+    return contacts_.OpenBroadcastChat(handle, text);
   }
 
  private:

@@ -46,7 +46,15 @@ bool ContactBook::OpenChat(std::wstring_view handle, std::wstring_view text, boo
         WaitingText{std::wstring(handle), PendingText{std::wstring(text), fromBroadcast}});
   }
   // Sent outside the lock: the receive thread may need the table to answer.
-  return SendText(sink_, L"CHAT CREATE " + std::wstring(handle));
+  if (SendText(sink_, L"CHAT CREATE " + std::wstring(handle))) return true;
+  // Not asked for (no client): the text is reported as not sent, so it must
+  // not turn up later in a chat that opens for another reason.
+  std::lock_guard lock(mutex_);
+  const auto last = std::find_if(waitingTexts_.rbegin(), waitingTexts_.rend(), [&](const WaitingText& w) {
+    return w.handle == handle && w.pending.text == text && w.pending.fromBroadcast == fromBroadcast;
+  });
+  if (last != waitingTexts_.rend()) waitingTexts_.erase(std::next(last).base());
+  return false;
 }
 
 void ContactBook::BeginRefresh() {

@@ -63,7 +63,8 @@ class ContactBook {
   // table (a refresh has just emptied it) still gets its chat. Every text
   // waits, in order, until its chat opens: a greeting and a broadcast sent to
   // the same contact before the client answers both arrive. Returns whether
-  // the request reached the client; false, with nothing sent, for no handle.
+  // the request reached the client; false, with nothing left waiting, when
+  // it did not or for no handle.
   bool OpenChatWith(std::wstring_view handle, std::wstring_view text);
   // The mass message's way: the same, but its chats are not brought to the front.
   bool OpenBroadcastChat(std::wstring_view handle, std::wstring_view text);

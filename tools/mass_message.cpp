@@ -91,19 +91,27 @@ void SendMassMessage(const MassMessage& message, MassMessageEvents& events, std:
   Progress progress(count);
   // The handles were taken when the user pressed the button: a contact refresh
   // meanwhile can neither shorten the list nor shift a text to someone else.
+  std::size_t delivered = 0;
   for (const std::wstring& handle : message.members) {
     if (stop.stop_requested()) return;
     const std::wstring name = DisplayName(handle, message.contacts);
     events.StatusLine(L"Sending mass message to " + name + L"...");
     // The own-text entry that lets the pipeline recognise the echo is made
     // when the text is written into the chat, not here.
-    events.SendTo(handle, PersonalisedText(text, name));
+    if (events.SendTo(handle, PersonalisedText(text, name))) ++delivered;
     events.Progress(progress.Advance());
     const bool waited = pause ? pause(stop, kMassMessagePace) : base::SleepFor(stop, kMassMessagePace);
     if (!waited) return;
   }
   events.Progress(100);
-  events.StatusLine(std::wstring(kMassMessageFinished));
+  events.StatusLine(MassMessageOutcome(delivered, count));
+}
+
+std::wstring MassMessageOutcome(std::size_t delivered, std::size_t count) {
+  if (delivered == count) return std::wstring(kMassMessageFinished);
+  if (delivered == 0) return std::wstring(kMassMessageNotSent);
+  return L"Mass message sent to " + std::to_wstring(delivered) + L" of " + std::to_wstring(count) +
+         L" contacts: the connection to Skype was lost";
 }
 
 }  // namespace tools

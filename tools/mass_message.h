@@ -18,6 +18,11 @@ namespace tools {
 
 inline constexpr std::wstring_view kEmptyMassMessage = L"Cannot send empty message!";
 inline constexpr std::wstring_view kMassMessageFinished = L"Mass message finished ok!";
+inline constexpr std::wstring_view kMassMessageNotSent = L"Mass message not sent: Skype is not connected";
+
+// The last status line of a mass message that reached `delivered` of `count`
+// recipients' chats.
+std::wstring MassMessageOutcome(std::size_t delivered, std::size_t count);
 
 // What a mass message gets to work on, taken when "Broadcast" is pressed.
 struct MassMessage {
@@ -37,7 +42,8 @@ class MassMessageEvents {
   // The text is empty: the user is told kEmptyMassMessage.
   virtual void EmptyMessage() = 0;
   // Opens the dialog chat with `handle` and has `text` written into it.
-  virtual void SendTo(const std::wstring& handle, const std::wstring& text) = 0;
+  // False when the request did not reach the client (it is not attached).
+  virtual bool SendTo(const std::wstring& handle, const std::wstring& text) = 0;
 };
 
 // The pause between two recipients; false when `stop` ended it.

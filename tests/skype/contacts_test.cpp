@@ -72,6 +72,20 @@ TEST(Contacts, OpenChatWithSendsTheWaitingTextsWhenTheDialogOpens) {
             (Commands{"OPEN CHAT #bob/$me;x", "CHATMESSAGE #bob/$me;x news"}));
 }
 
+// A text whose chat could not be asked for (no client) is reported as not
+// sent and does not turn up later in a chat opened for another reason.
+TEST(Contacts, ATextNotAskedForDoesNotWait) {
+  LinkCore core;
+  core.Feed({L"USERS bob"});
+  core.sink.SetAccept(false);
+  EXPECT_FALSE(core.contacts.OpenBroadcastChat(L"bob", L"lost"));
+  core.sink.SetAccept(true);
+  core.contacts.OpenChatWith(L"bob", L"later");
+  core.sink.Take();
+  EXPECT_EQ(core.Feed(L"CHAT #me/$bob;1 STATUS DIALOG"),
+            (Commands{"OPEN CHAT #me/$bob;1", "CHATMESSAGE #me/$bob;1 later"}));
+}
+
 // A friend listed earlier whose full name is the chosen contact's handle must
 // not receive the text meant for that contact.
 TEST(Contacts, AFullNameEqualToAnotherHandleDoesNotRedirectAText) {

@@ -24,9 +24,10 @@ class Recorder final : public MassMessageEvents {
     percents.push_back(percent);
   }
   void EmptyMessage() override { log.push_back(L"empty"); }
-  void SendTo(const std::wstring& handle, const std::wstring& text) override {
+  bool SendTo(const std::wstring& handle, const std::wstring& text) override {
     log.push_back(L"send:" + handle + L":" + text);
     sent.push_back({handle, text});
+    return handle != unreachable && !detached;
   }
 
   // Records the pause; `stopAfter` pauses end as if the program were quitting.
@@ -41,6 +42,8 @@ class Recorder final : public MassMessageEvents {
   std::vector<int> percents;
   std::vector<std::pair<std::wstring, std::wstring>> sent;
   int pauses = 0;
+  bool detached = false;     // no request reaches the client
+  std::wstring unreachable;  // this recipient's request does not
 };
 
 std::vector<std::wstring> Handles(std::size_t n) {
@@ -115,6 +118,21 @@ TEST(MassMessage, SendsEachMemberItsOwnTextInGroupOrder) {
       L"status:Mass message finished ok!",
   };
   EXPECT_EQ(events.log, expected);
+}
+
+// The last status line says what reached the client, not "ok" regardless.
+TEST(MassMessage, TheLastStatusSaysWhatReachedSkype) {
+  MassMessage message{L"Hi", {L"ann", L"bob", L"cy"}, {}};
+  Recorder all, detached, partly;
+  detached.detached = true;
+  partly.unreachable = L"bob";
+  SendMassMessage(message, all, {}, all.Pause());
+  SendMassMessage(message, detached, {}, detached.Pause());
+  SendMassMessage(message, partly, {}, partly.Pause());
+  EXPECT_EQ(all.log.back(), L"status:Mass message finished ok!");
+  EXPECT_EQ(detached.log.back(), L"status:Mass message not sent: Skype is not connected");
+  EXPECT_EQ(partly.log.back(),
+            L"status:Mass message sent to 2 of 3 contacts: the connection to Skype was lost");
 }
 
 TEST(MassMessage, ProgressIsASinglePrecisionSumWithTheFractionCut) {
