@@ -246,6 +246,9 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
 void Workers::QueueChatMessage(const skype::ChatMessage& message) {
   if (!theWindowGate().IsOpen()) return;
   if (!message.outgoing && appcore::TooOldToHandle(message.timestamp, std::time(nullptr))) return;
+  // Taken before the message is shown: once the user can see it, a stop
+  // silences it.
+  const std::uint64_t speechGeneration = player_ ? player_->Generation() : 0;
 
   std::wstring header = message.fromHandle;
   for (const skype::Contact& contact : link_.Contacts().Contacts())
@@ -257,7 +260,7 @@ void Workers::QueueChatMessage(const skype::ChatMessage& message) {
 
   appcore::MessageJob job{message.messageId,  message.body,    message.outgoing,
                           message.fromHandle, message.partner, message.chatName};
-  if (player_) job.speechGeneration = player_->Generation();
+  job.speechGeneration = speechGeneration;
   const appcore::RoutingSettings routing = RoutingFrom(settings_.Get());
   if (message.outgoing) {
     const bool echo = link_.Chat().OwnTexts().ContainsEchoAndTrim(message.body);

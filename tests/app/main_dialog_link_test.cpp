@@ -307,7 +307,7 @@ TEST_F(LinkedDialogTest, AfterStopOrSpeechOffNothingOfTheEarlierMessagesIsHeard)
   skype->Command("deliver alice SLEEP four");
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record / "sleeping"); }, kLimit));
   skype->Command("deliver alice five");
-  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Speech) == 0; }, kLimit));
+  ASSERT_TRUE(PumpUntil([&] { return d.LogText().Contains("five"); }, kLimit));
   wxListBox* narrators = d.GetNarratorList();
   ASSERT_EQ(narrators->GetCount(), static_cast<unsigned>(speech::kOfflineVoice) + 1);
   narrators->SetSelection(0);
@@ -318,6 +318,30 @@ TEST_F(LinkedDialogTest, AfterStopOrSpeechOffNothingOfTheEarlierMessagesIsHeard)
   ASSERT_TRUE(PumpUntil([&] { return played().find("six") != std::string::npos; }, kLimit))
       << "played: " << played();
   EXPECT_EQ(played(), "three\nSLEEP four\nsix\n");
+}
+
+// No client needed: a run that leaves without destructors (its display gone,
+// a worker that ignored its stop) still removes the private speech folder it
+// had to make, because stopping the workers removes it.
+TEST_F(DialogTest, StoppingTheWorkersRemovesThePrivateSpeechFolder) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = home.path() / "tmp", elsewhere = home.path() / "elsewhere";
+  fs::create_directories(tmp);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, tmp / "TessavoVarenth");  // not ours to use
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  auto privateFolders = [&] {
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+      if (entry.path().filename().native().starts_with("TessavoVarenth-")) ++count;
+    return count;
+  };
+  TestDialog& d = Open();
+  EXPECT_EQ(privateFolders(), 1);
+  EXPECT_TRUE(d.Threads().Shutdown(Workers::Clock::now() + std::chrono::seconds(30)));
+  EXPECT_EQ(privateFolders(), 0);
+  EXPECT_TRUE(fs::is_symlink(tmp / "TessavoVarenth"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 }  // namespace
