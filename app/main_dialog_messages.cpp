@@ -67,6 +67,8 @@ void MainDialog::OnNarrator(wxCommandEvent&) {
   if (selection == wxNOT_FOUND) return;
   UpdateSettings([&](settings::Settings& s) { s.SpeechVoice = selection; });
   SaveNow();
+  // Speech switched off: what is being read aloud, fetched or waiting stops too.
+  if (selection == 0) workers->StopSpeech();
 }
 
 void MainDialog::OnStopSpeech(wxCommandEvent&) { workers->StopSpeech(); }

@@ -101,11 +101,14 @@ Workers::Consumers Workers::FeatureConsumers() {
             if (s.SpeechVoice == speech::kOfflineVoice) {
               const std::wstring language =
                   SpokenLanguageOf(job.fromHandle.empty() ? job.partner : job.fromHandle, s);
-              offlineVoice_.Speak(std::move(job.body), language, s.SpeechRate, *player_, std::move(stop));
+              offlineVoice_.Speak(std::move(job.body), language, s.SpeechRate, *player_, std::move(stop),
+                                  job.speechGeneration);
               return;
             }
+            // Only queued here: the player's thread fetches the audio, so a
+            // slow service never holds the translations behind this job.
             speaker_.SpeakMessage(std::move(job.body), {s.SpeechVoice, s.SpeechRate}, *webClients_, *player_,
-                                  std::move(stop));
+                                  job.speechGeneration);
           },
           [sources](appcore::MessageJob&& job, std::stop_token stop) {
             RunOutgoingTranslation(std::move(job), sources(), std::move(stop));
@@ -133,6 +136,8 @@ void Workers::StartSpeech(const std::filesystem::path& folder) {
 }
 
 void Workers::StopSpeech() {
+  // Also refuses the speech of every message that arrived before: the jobs
+  // still queued carry the generation this ends.
   if (player_) player_->StopActive();
 }
 
@@ -175,6 +180,10 @@ bool Workers::Shutdown(Clock::time_point deadline) {
   const bool updatesEnded = updates_.JoinUntil(deadline);
   const bool playerEnded = !player_ || player_->JoinUntil(deadline);
   const bool robotEnded = !robot_ || robot_->JoinUntil(deadline);
+  // The program may leave without destructors from here (a display that is
+  // gone, a worker that ignored its stop): a private speech folder made for
+  // this run goes now, once nothing can write into it any more.
+  if (speechFolder_ && playerEnded && jobsEnded) speechFolder_->RemoveFallback();
   return jobsEnded && workEnded && updatesEnded && playerEnded && robotEnded;
 }
 
@@ -239,6 +248,9 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
 void Workers::QueueChatMessage(const skype::ChatMessage& message) {
   if (!theWindowGate().IsOpen()) return;
   if (!message.outgoing && appcore::TooOldToHandle(message.timestamp, std::time(nullptr))) return;
+  // Taken before the message is shown: once the user can see it, a stop
+  // silences it.
+  const std::uint64_t speechGeneration = player_ ? player_->Generation() : 0;
 
   std::wstring header = message.fromHandle;
   for (const skype::Contact& contact : link_.Contacts().Contacts())
@@ -250,6 +262,7 @@ void Workers::QueueChatMessage(const skype::ChatMessage& message) {
 
   appcore::MessageJob job{message.messageId,  message.body,    message.outgoing,
                           message.fromHandle, message.partner, message.chatName};
+  job.speechGeneration = speechGeneration;
   const appcore::RoutingSettings routing = RoutingFrom(settings_.Get());
   if (message.outgoing) {
     const bool echo = link_.Chat().OwnTexts().ContainsEchoAndTrim(message.body);

@@ -55,7 +55,9 @@ class Workers {
   // job processor starts; without it speech jobs do nothing. Throws
   // std::system_error when the player's thread cannot be made.
   void StartSpeech(const std::filesystem::path& folder);
-  // "Stop Active Speech": ends the message being read aloud. GUI thread, returns at once.
+  // "Stop Active Speech", and speech switched off: ends the message being
+  // fetched or read aloud, and no message that arrived before it is spoken.
+  // GUI thread, returns at once.
   void StopSpeech();
 
   // Start-up, in this order; each returns at once.
@@ -132,12 +134,13 @@ class Workers {
   tools::MassMessage massMessage_;
   std::unique_ptr<net::ServiceClients> webClients_;
   // Speech: made by StartSpeech before the job processor starts, the player
-  // shut down with the job processor; the speaker and the offline voice are
-  // used by speech jobs only.
-  std::unique_ptr<speech::SpeechFolder> speechFolder_;
-  std::unique_ptr<speech::AudioPlayer> player_;
+  // shut down with the job processor. The speaker's exchanges run on the
+  // player's thread, the offline voice's listing on the job processor; both
+  // are declared before the player so that they outlive its thread.
   speech::Speaker speaker_;
   speech::OfflineVoice offlineVoice_;
+  std::unique_ptr<speech::SpeechFolder> speechFolder_;
+  std::unique_ptr<speech::AudioPlayer> player_;
   std::unique_ptr<robot::TalkRobot> robot_;  // made with the web clients, which it uses
   skype::SkypeLink link_;                    // declared last: its threads use everything above
 };

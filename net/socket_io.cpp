@@ -126,4 +126,21 @@ IoStatus ReadExactly(int fd, unsigned char* buffer, std::size_t size, std::chron
   return IoStatus::kOk;
 }
 
+IoStatus ReadSome(int fd, unsigned char* buffer, std::size_t size, std::chrono::milliseconds timeout,
+                  std::size_t& count) {
+  count = 0;
+  for (;;) {
+    ssize_t got = ::recv(fd, buffer, size, 0);
+    if (got > 0) {
+      count = static_cast<std::size_t>(got);
+      return IoStatus::kOk;
+    }
+    if (got == 0) return IoStatus::kClosed;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return IoStatus::kError;
+    IoStatus waited = WaitFor(fd, POLLIN, timeout);
+    if (waited != IoStatus::kOk) return waited;
+  }
+}
+
 }  // namespace net

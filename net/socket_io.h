@@ -78,4 +78,12 @@ IoStatus WriteAll(int fd, std::string_view bytes, std::chrono::milliseconds time
 IoStatus ReadExactly(int fd, unsigned char* buffer, std::size_t size, std::chrono::milliseconds timeout,
                      std::size_t& count);
 
+// Waits up to `timeout` for bytes and stores what one read gives (at most
+// `size`, at least one). kOk with `count` > 0, or kClosed, kError, kTimeout
+// with `count` 0. A caller that loops on it decides how long the whole
+// reading may take, which ReadExactly cannot: a peer that sends a byte now
+// and then keeps ReadExactly going for as long as it likes.
+IoStatus ReadSome(int fd, unsigned char* buffer, std::size_t size, std::chrono::milliseconds timeout,
+                  std::size_t& count);
+
 }  // namespace net

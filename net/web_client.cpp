@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -40,11 +41,35 @@ std::string_view FailureName(Failure failure) {
       return "read timed out";
     case Failure::kAborted:
       return "aborted";
+    case Failure::kDeadline:
+      return "took longer than allowed";
   }
   return "unknown";
 }
 
 namespace {
+
+using Clock = WebClient::Clock;
+constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+
+// What is left of `limit` before `deadline`, never below zero.
+std::chrono::milliseconds Within(std::chrono::milliseconds limit, Clock::time_point deadline) {
+  if (deadline == kNoDeadline) return limit;
+  const Clock::time_point now = Clock::now();
+  if (now >= deadline) return std::chrono::milliseconds(0);
+  return std::min(limit, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+}
+
+bool Passed(Clock::time_point deadline) { return deadline != kNoDeadline && Clock::now() >= deadline; }
+
+// Waits on `condition` until `done` holds, `stop` is requested or `deadline`
+// passes; the result of `done` at the end.
+template <class Lock, class Done>
+bool WaitUntil(std::condition_variable_any& condition, Lock& lock, const std::stop_token& stop,
+               Clock::time_point deadline, Done done) {
+  if (deadline == kNoDeadline) return condition.wait(lock, stop, done);
+  return condition.wait_until(lock, stop, deadline, done);
+}
 
 std::string AddressText(const sockaddr_in& address) {
   char text[INET_ADDRSTRLEN] = {};
@@ -79,12 +104,14 @@ std::string ForHttpProxy(std::string_view request, const std::string& authority,
 
 // Looks `host` up on a helper thread that owns copies of everything it uses,
 // so that a caller whose stop is requested leaves at once and the lookup, which
-// cannot be interrupted, ends on its own later. Nothing when stopped; a token
-// that cannot stop looks up on the calling thread.
+// cannot be interrupted, ends on its own later. Nothing when stopped or past
+// `deadline`; a token that cannot stop, with no deadline, looks up on the
+// calling thread.
 std::optional<std::optional<sockaddr_in>> ResolveUnlessStopped(const Resolver& resolver,
                                                                const std::string& host, std::uint16_t port,
-                                                               const std::stop_token& stop) {
-  if (!stop.stop_possible()) return resolver(host, port);
+                                                               const std::stop_token& stop,
+                                                               Clock::time_point deadline) {
+  if (!stop.stop_possible() && deadline == kNoDeadline) return resolver(host, port);
   struct Answer {
     std::mutex mutex;  // guards done and address
     std::condition_variable_any ready;
@@ -108,18 +135,19 @@ std::optional<std::optional<sockaddr_in>> ResolveUnlessStopped(const Resolver& r
     return resolver(host, port);
   }
   std::unique_lock lock(answer->mutex);
-  if (!answer->ready.wait(lock, stop, [&] { return answer->done; })) return std::nullopt;
+  if (!WaitUntil(answer->ready, lock, stop, deadline, [&] { return answer->done; })) return std::nullopt;
   return answer->address;
 }
 
 }  // namespace
 
-// One exchange at a time on a client; the wait for the turn ends on stop.
+// One exchange at a time on a client; the wait for the turn ends on stop and
+// at the deadline.
 class WebClient::Turn {
  public:
-  Turn(WebClient& client, const std::stop_token& stop) : client_(client) {
+  Turn(WebClient& client, const std::stop_token& stop, Clock::time_point deadline) : client_(client) {
     std::unique_lock lock(client_.turnMutex_);
-    taken_ = client_.turnFreed_.wait(lock, stop, [this] { return !client_.exchanging_; });
+    taken_ = WaitUntil(client_.turnFreed_, lock, stop, deadline, [this] { return !client_.exchanging_; });
     if (taken_) client_.exchanging_ = true;
   }
   ~Turn() {
@@ -244,8 +272,18 @@ Outcome WebClient::Exchange(std::string_view request, std::span<char> response) 
   return Exchange(request, response, std::stop_token());
 }
 
+int WebClient::Request(std::string_view request, std::span<char> response, std::stop_token stop,
+                       Clock::time_point deadline) {
+  return Exchange(request, response, std::move(stop), deadline).count;
+}
+
 Outcome WebClient::Exchange(std::string_view request, std::span<char> response, std::stop_token stop) {
-  Outcome outcome = ExchangeUnlessStopped(request, response, stop);
+  return Exchange(request, response, std::move(stop), kNoDeadline);
+}
+
+Outcome WebClient::Exchange(std::string_view request, std::span<char> response, std::stop_token stop,
+                            Clock::time_point deadline) {
+  Outcome outcome = ExchangeUnlessStopped(request, response, stop, deadline);
   if (!stop.stop_requested()) return outcome;
   // Bytes read before a stop are no reply: the caller must not act on them.
   if (!response.empty()) response[0] = '\0';
@@ -274,14 +312,15 @@ WebClient::Plan WebClient::TakePlan() const {
   return plan;
 }
 
-std::optional<sockaddr_in> WebClient::LookUp(const Plan& plan, Which which, const std::stop_token& stop) {
+std::optional<sockaddr_in> WebClient::LookUp(const Plan& plan, Which which, const std::stop_token& stop,
+                                             Clock::time_point deadline) {
   const std::string& host = which == Which::kProxy ? plan.proxyHost : plan.routeHost;
   const std::uint16_t port = which == Which::kProxy ? plan.proxyPort : plan.routePort;
   if (host.empty()) return std::nullopt;  // never set, or refused proxy values
   if (!plan.resolver) return std::nullopt;
   const std::optional<std::optional<sockaddr_in>> answer =
-      ResolveUnlessStopped(plan.resolver, host, port, stop);
-  if (!answer) return std::nullopt;  // stopped: the exchange ends as aborted
+      ResolveUnlessStopped(plan.resolver, host, port, stop, deadline);
+  if (!answer) return std::nullopt;  // stopped or too late: the exchange ends as aborted or kDeadline
   const std::optional<sockaddr_in>& address = *answer;
   if (!address) {
     std::fputs("ERROR, no such host\n", stderr);
@@ -299,23 +338,29 @@ void WebClient::Forget(const Plan& plan, Which which) {
 }
 
 Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<char> response,
-                                         const std::stop_token& stop) {
+                                         const std::stop_token& stop, Clock::time_point deadline) {
   Outcome outcome;
   if (response.empty()) {
     outcome.failure = Failure::kBadArguments;
     return outcome;
   }
   response[0] = '\0';
-  const Turn turn(*this, stop);  // declared before the socket: it closes first
-  if (!turn.Taken()) return outcome;
+  auto late = [&] {
+    outcome.count = -1;
+    outcome.failure = Failure::kDeadline;
+    return outcome;
+  };
+  const Turn turn(*this, stop, deadline);  // declared before the socket: it closes first
+  if (!turn.Taken()) return Passed(deadline) ? late() : outcome;
   Plan plan = TakePlan();
   const bool socks4 = plan.viaProxy && plan.proxyType == static_cast<int>(ProxyType::kSocks4);
   // The proxy resolves the service's name itself, except SOCKS4, which is given
   // the service's address; direct requests need only the service's address.
-  if (plan.viaProxy && !plan.proxyAddress) plan.proxyAddress = LookUp(plan, Which::kProxy, stop);
+  if (plan.viaProxy && !plan.proxyAddress) plan.proxyAddress = LookUp(plan, Which::kProxy, stop, deadline);
   if ((!plan.viaProxy || socks4) && !plan.targetAddress && !stop.stop_requested())
-    plan.targetAddress = LookUp(plan, Which::kTarget, stop);
+    plan.targetAddress = LookUp(plan, Which::kTarget, stop, deadline);
   if (stop.stop_requested()) return outcome;
+  if (Passed(deadline)) return late();
   const Which which = plan.viaProxy ? Which::kProxy : Which::kTarget;
   const std::optional<sockaddr_in>& destination = plan.viaProxy ? plan.proxyAddress : plan.targetAddress;
   if (!destination) {
@@ -330,9 +375,11 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
   const std::stop_callback abortOnStop(stop, [fd = socket.get()] {
     if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
   });
-  IoStatus status =
-      socket.valid() ? ConnectSocket(socket.get(), *destination, plan.timeouts.connect) : IoStatus::kError;
+  IoStatus status = socket.valid()
+                        ? ConnectSocket(socket.get(), *destination, Within(plan.timeouts.connect, deadline))
+                        : IoStatus::kError;
   if (status != IoStatus::kOk) {
+    if (Passed(deadline)) return late();  // the address may be fine: keep it
     if (!stop.stop_requested()) Forget(plan, which);
     outcome.failure = status == IoStatus::kTimeout ? Failure::kConnectTimeout : Failure::kConnectFailed;
     plan.Trace("web: connect to " + AddressText(*destination) + ": " +
@@ -346,12 +393,12 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
     socks::Error error = socks::Error::kNone;
     if (plan.proxyType == static_cast<int>(ProxyType::kSocks5)) {
       error = socks::Socks5Handshake(socket.get(), plan.proxyUser, plan.proxyPassword, plan.routeHost,
-                                     plan.routePort, plan.timeouts.idle, trace);
+                                     plan.routePort, Within(plan.timeouts.idle, deadline), trace);
     } else if (socks4) {
       // A service name that did not resolve goes out as 0.0.0.0, which the proxy refuses.
       const in_addr service = plan.targetAddress ? plan.targetAddress->sin_addr : in_addr{};
       error = socks::Socks4Handshake(socket.get(), plan.routePort, service, plan.proxyUser,
-                                     plan.timeouts.idle, trace);
+                                     Within(plan.timeouts.idle, deadline), trace);
     } else {
       const bool overridden = plan.serviceAddress.has_value();
       const std::string authority =
@@ -362,6 +409,7 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
       request = rewritten;
     }
     if (error != socks::Error::kNone) {
+      if (Passed(deadline)) return late();
       outcome.count = socks::ResultCode(error);
       outcome.failure = Failure::kHandshake;
       outcome.handshake = error;
@@ -369,12 +417,13 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
     }
   }
 
-  if (WriteAll(socket.get(), request, plan.timeouts.idle) != IoStatus::kOk) {
+  if (WriteAll(socket.get(), request, Within(plan.timeouts.idle, deadline)) != IoStatus::kOk) {
+    if (Passed(deadline)) return late();
     plan.Trace("web: " + plan.targetHost + ": request not written");
     outcome.failure = Failure::kWriteFailed;
     return outcome;
   }
-  outcome = ReceiveAll(plan, socket.get(), response);
+  outcome = ReceiveAll(plan, socket.get(), response, deadline);
   // A reply that did not end normally (a time-out, a failed read, an exchange
   // stopped from outside) is no reply, however much of it came: callers cut
   // "to the end" of their markers and would pass on half a translation.
@@ -385,24 +434,34 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
   return outcome;
 }
 
-Outcome WebClient::ReceiveAll(const Plan& plan, int fd, std::span<char> buffer) {
+Outcome WebClient::ReceiveAll(const Plan& plan, int fd, std::span<char> buffer, Clock::time_point deadline) {
   Outcome outcome;
   const std::size_t room = buffer.size() - 1;  // one byte stays for the closing zero
   std::size_t stored = 0;
   IoStatus status = IoStatus::kOk;
+  bool late = false;
   while (stored < room) {
     std::size_t got = 0;
-    status = ReadExactly(fd, reinterpret_cast<unsigned char*>(buffer.data()) + stored, room - stored,
-                         plan.timeouts.idle, got);
+    status = ReadSome(fd, reinterpret_cast<unsigned char*>(buffer.data()) + stored, room - stored,
+                      Within(plan.timeouts.idle, deadline), got);
     stored += got;
     if (status != IoStatus::kOk) break;
+    // Checked after every read: a peer that sends a byte now and then never
+    // lets the idle time-out pass.
+    if (stored < room && Passed(deadline)) {
+      status = IoStatus::kTimeout;
+      break;
+    }
   }
+  if (status == IoStatus::kTimeout && Passed(deadline)) late = true;
   buffer[stored] = '\0';
   outcome.count = static_cast<int>(stored);
   outcome.truncated = stored == room && status == IoStatus::kOk;
   // Only the peer's close, or a full buffer, ends a reply normally.
   if (status != IoStatus::kOk && status != IoStatus::kClosed) {
-    outcome.failure = status == IoStatus::kTimeout ? Failure::kReadTimeout : Failure::kReadFailed;
+    outcome.failure = late                           ? Failure::kDeadline
+                      : status == IoStatus::kTimeout ? Failure::kReadTimeout
+                                                     : Failure::kReadFailed;
     plan.Trace("web: " + plan.targetHost + ": " + std::string(FailureName(outcome.failure)) + " after " +
                std::to_string(stored) + " bytes");
     outcome.count = -1;

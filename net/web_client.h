@@ -48,7 +48,8 @@ enum class Failure {
   kNothingReceived,  // the peer closed without sending a byte
   kReadFailed,
   kReadTimeout,
-  kAborted,  // a stop was requested: whatever arrived is not a reply
+  kAborted,   // a stop was requested: whatever arrived is not a reply
+  kDeadline,  // the caller's deadline for the whole exchange passed first
 };
 std::string_view FailureName(Failure failure);
 
@@ -61,6 +62,8 @@ struct Outcome {
 
 class WebClient {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // No target, no proxy. The service address override is taken from the
   // environment; trace lines go to the process's debug log.
   WebClient();
@@ -113,6 +116,16 @@ class WebClient {
   int Request(std::string_view request, std::span<char> response, std::stop_token stop);
   Outcome Exchange(std::string_view request, std::span<char> response, std::stop_token stop);
 
+  // The same with one deadline for all of it: the wait for the turn, the
+  // lookup, the connection, the handshake, writing and reading end when it
+  // passes, however the peer paces its bytes (the time-outs above bound each
+  // wait, not the whole). The exchange then fails with kDeadline (-1),
+  // whatever bytes had arrived.
+  int Request(std::string_view request, std::span<char> response, std::stop_token stop,
+              Clock::time_point deadline);
+  Outcome Exchange(std::string_view request, std::span<char> response, std::stop_token stop,
+                   Clock::time_point deadline);
+
   // Seams for tests: shorter time-outs, a different override (takes effect at the
   // next SetTarget), a different name lookup, and a sink for trace lines.
   void SetTimeouts(WebTimeouts timeouts);
@@ -136,15 +149,16 @@ class WebClient {
   Plan TakePlan() const;
   // Looks up the target's or the proxy's host and keeps the answer, unless the
   // settings changed while the lookup ran.
-  std::optional<sockaddr_in> LookUp(const Plan& plan, Which which, const std::stop_token& stop);
+  std::optional<sockaddr_in> LookUp(const Plan& plan, Which which, const std::stop_token& stop,
+                                    Clock::time_point deadline);
   // Drops a kept address that could not be connected to.
   void Forget(const Plan& plan, Which which);
   // The exchange itself; Exchange turns any ending after a stop request into kAborted.
   Outcome ExchangeUnlessStopped(std::string_view request, std::span<char> response,
-                                const std::stop_token& stop);
-  // Reads until the peer closes, the buffer is full, a read fails or the idle
-  // time-out passes.
-  static Outcome ReceiveAll(const Plan& plan, int fd, std::span<char> buffer);
+                                const std::stop_token& stop, Clock::time_point deadline);
+  // Reads until the peer closes, the buffer is full, a read fails, the idle
+  // time-out passes or the deadline does.
+  static Outcome ReceiveAll(const Plan& plan, int fd, std::span<char> buffer, Clock::time_point deadline);
 
   // Serialises exchanges: a second caller waits until the first has closed its
   // connection (or its stop is requested). Never taken by the setters and

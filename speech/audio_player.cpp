@@ -6,7 +6,7 @@
 namespace speech {
 
 std::vector<std::string> PlayerCommand(const std::string& program, const std::string& file) {
-  return {program, "-noconsolecontrols", "-nolirc", "-really-quiet", file};
+  return {program, "-noconsolecontrols", "-nolirc", "-really-quiet", "-demuxer", "audio", file};
 }
 
 AudioPlayer::AudioPlayer(const SpeechFolder& folder, PlayerOptions options)
@@ -18,27 +18,36 @@ void AudioPlayer::Start() {
   thread_.Start([this](std::stop_token stop) { Run(std::move(stop)); });
 }
 
-bool AudioPlayer::PlayAudioResponse(std::string_view reply) {
+std::uint64_t AudioPlayer::Generation() const {
+  std::lock_guard lock(mutex_);
+  return generation_;
+}
+
+bool AudioPlayer::PlayAudioResponse(std::string_view reply, std::optional<std::uint64_t> generation) {
   const std::optional<std::string_view> body = AudioBody(reply);
   if (!body) return false;
   {
     std::lock_guard lock(mutex_);
-    if (shutDown_ || waiting_.size() >= options_.maxWaiting) return false;
+    if (!generation) generation = generation_;
+    if (shutDown_ || waiting_.size() >= options_.maxWaiting || *generation != generation_) return false;
   }
   // Written outside the lock: a megabyte to disk must not hold up StopActive.
   std::optional<AudioFile> file = folder_.Save(*body);
   if (!file) return false;
-  return Queue({std::move(file), {}});
+  return Queue({std::move(file), {}}, generation);
 }
 
-bool AudioPlayer::PlayMadeAudio(AudioMaker maker) {
+bool AudioPlayer::PlayMadeAudio(AudioMaker maker, std::optional<std::uint64_t> generation) {
   if (!maker) return false;
-  return Queue({std::nullopt, std::move(maker)});
+  return Queue({std::nullopt, std::move(maker)}, generation);
 }
 
-bool AudioPlayer::Queue(Item item) {
+bool AudioPlayer::Queue(Item item, std::optional<std::uint64_t> generation) {
   {
     std::lock_guard lock(mutex_);
+    // Checked under the same lock StopActive takes: audio of a message from
+    // before a stop is either dropped by it or refused here, never queued after it.
+    if (generation && *generation != generation_) return false;
     if (shutDown_ || waiting_.size() >= options_.maxWaiting) return false;
     waiting_.push_back(std::move(item));
   }
@@ -50,6 +59,7 @@ void AudioPlayer::StopActive() {
   std::deque<Item> dropped;
   {
     std::lock_guard lock(mutex_);
+    ++generation_;
     if (current_) current_->request_stop();
     dropped.swap(waiting_);
   }

@@ -6,13 +6,22 @@
 // The player is started by name from PATH with an argument vector, its
 // standard input from /dev/null and with its terminal and remote-control
 // input off, so it cannot take the keystrokes of the terminal the program was
-// started from. No audio output is chosen here: the user's own player
-// configuration decides where the sound goes. Each file is removed once its
-// player has exited.
+// started from. It is told the file is plain audio: what came over plain HTTP
+// reaches the audio demuxer only, never the player's other file parsers
+// (MP3 and WAV both play that way). No audio output is chosen here: the
+// user's own player configuration decides where the sound goes. Each file is
+// removed once its player has exited.
+//
+// Stopping ("Stop Active Speech", or no narrator chosen) ends what is being
+// made or played and drops what waits; each stop also starts a new
+// generation, and audio queued for an earlier one is refused, so a message
+// that arrived before the stop is never heard, however late its audio is
+// offered.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -37,9 +46,10 @@ struct PlayerOptions {
 };
 
 // Audio that is made on the player's thread when its turn comes (a run of the
-// offline synthesiser): messages are then still spoken one after another, and
-// stopping ends the making as well as the playing. Returns the file to play,
-// or nothing when no audio came of it.
+// offline synthesiser, a web service's reply): messages are then still spoken
+// one after another, nothing else waits for a slow service, and stopping ends
+// the making as well as the playing. Returns the file to play, or nothing
+// when no audio came of it.
 using AudioMaker = std::function<std::optional<AudioFile>(const SpeechFolder& folder, std::stop_token stop)>;
 
 // The argument vector the player gets for `file`.
@@ -54,16 +64,23 @@ class AudioPlayer {
 
   void Start();
 
+  // Any thread. The current generation: take it when a message arrives and
+  // hand it in with the message's audio.
+  std::uint64_t Generation() const;
+
   // Any thread. Saves the audio body of an HTTP reply (see AudioBody) and
   // queues it behind the replies still waiting. False when nothing was queued:
-  // no audio in the reply, no folder, too many waiting, or shut down.
-  bool PlayAudioResponse(std::string_view reply);
+  // no audio in the reply, no folder, too many waiting, shut down, or
+  // `generation` (the current one when not given) has passed.
+  bool PlayAudioResponse(std::string_view reply, std::optional<std::uint64_t> generation = std::nullopt);
   // Any thread. Queues `maker`, run and its file played when the replies
-  // before it are done. False when too many wait or it is shut down.
-  bool PlayMadeAudio(AudioMaker maker);
+  // before it are done. False when too many wait, it is shut down, or
+  // `generation` has passed.
+  bool PlayMadeAudio(AudioMaker maker, std::optional<std::uint64_t> generation = std::nullopt);
 
-  // Any thread, returns at once: ends the player that is running and drops
-  // the replies waiting behind it. Messages arriving later are played.
+  // Any thread, returns at once: ends the audio being made or played, drops
+  // what waits behind it and starts a new generation. Messages arriving
+  // later are played.
   void StopActive();
 
   // Returns at once: nothing is played any more, and the player that runs is
@@ -84,19 +101,20 @@ class AudioPlayer {
     std::optional<AudioFile> file;
     AudioMaker maker;
   };
-  bool Queue(Item item);
+  bool Queue(Item item, std::optional<std::uint64_t> generation);
   void Run(std::stop_token stop);
   void Play(const AudioFile& file, std::stop_token stop);
 
   const SpeechFolder& folder_;
   const PlayerOptions options_;
 
-  std::mutex mutex_;  // guards waiting_, playing_, current_, shutDown_
+  mutable std::mutex mutex_;  // guards waiting_, playing_, current_, shutDown_, generation_
   std::condition_variable_any changed_;
   std::deque<Item> waiting_;
   bool playing_ = false;
   std::optional<std::stop_source> current_;  // the running playback's own stop
   bool shutDown_ = false;
+  std::uint64_t generation_ = 0;  // counts StopActive calls
 
   base::StoppableThread thread_;  // last: joined before the members above go
 };

@@ -11,6 +11,7 @@
 
 #include "base/child_process.h"
 #include "net/text_codec.h"
+#include "speech/speech_requests.h"
 #include "translate/text_cleanup.h"
 
 namespace speech {
@@ -270,9 +271,10 @@ std::vector<std::string> SynthesiserCommand(const std::string& program, std::str
 }
 
 bool OfflineVoice::Speak(std::wstring body, std::wstring_view language, int rate, AudioPlayer& player,
-                         std::stop_token stop) {
+                         std::stop_token stop, std::optional<std::uint64_t> generation) {
   if (!OfflineVoiceInstalled(options_.program)) return false;
   translate::CleanMessageText(body);
+  RemoveControlCharacters(body);
   CutToLength(body, kLongestSpokenText);
   if (std::all_of(body.begin(), body.end(), [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)); }))
     return false;
@@ -294,7 +296,8 @@ bool OfflineVoice::Speak(std::wstring body, std::wstring_view language, int rate
       [program = options_.program, voice = std::move(voice), rate, text = net::ToUtf8(body),
        limit = options_.longestRun](const SpeechFolder& folder, std::stop_token playback) {
         return Synthesise(folder, program, voice, rate, text, limit, playback);
-      });
+      },
+      generation);
 }
 
 }  // namespace speech

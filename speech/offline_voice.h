@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -83,13 +84,15 @@ class OfflineVoice {
  public:
   explicit OfflineVoice(OfflineVoiceOptions options = {}) : options_(std::move(options)) {}
 
-  // Queues `body` (chat markup removed, cut to kLongestSpokenText) on
-  // `player`, to be made into speech in `language`'s voice at `rate` when its
-  // turn comes. The synthesiser's voice list is read at the first call. False
-  // when nothing was queued: the synthesiser is not installed, nothing is
-  // left to say, the player refused it, or `stop` ended the voice listing.
+  // Queues `body` (chat markup and control characters removed, cut to
+  // kLongestSpokenText) on `player`, to be made into speech in `language`'s
+  // voice at `rate` when its turn comes; `generation` is the player's when
+  // the message arrived. The synthesiser's voice list is read at the first
+  // call. False when nothing was queued: the synthesiser is not installed,
+  // nothing is left to say, the player refused it, or `stop` ended the voice
+  // listing.
   bool Speak(std::wstring body, std::wstring_view language, int rate, AudioPlayer& player,
-             std::stop_token stop);
+             std::stop_token stop, std::optional<std::uint64_t> generation = std::nullopt);
 
  private:
   const OfflineVoiceOptions options_;

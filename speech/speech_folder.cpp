@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace speech {
 namespace {
@@ -73,6 +75,54 @@ void RemoveAudioFiles(int folderFd) {
   ::closedir(dir);
 }
 
+// The names mkdtemp gives the private folder beside `preferredName`: the name,
+// "-", and six letters or digits.
+bool IsFallbackName(std::string_view name, std::string_view preferredName) {
+  constexpr std::size_t kSuffix = 6;
+  if (name.size() != preferredName.size() + 1 + kSuffix || !name.starts_with(preferredName) ||
+      name[preferredName.size()] != '-')
+    return false;
+  for (char c : name.substr(preferredName.size() + 1))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Removes the private folders an earlier run made beside `preferred` and
+// could not remove (it was killed, or left without running destructors). The
+// folder they sit in is shared with every user: an entry is taken only when
+// it is a real folder (opened without following links) that belongs to us,
+// only its audio files are removed, and the folder itself only when that
+// left it empty.
+void RemoveStaleFallbacks(const std::filesystem::path& preferred) {
+  const std::string preferredName = preferred.filename().native();
+  if (preferredName.empty()) return;
+  const std::filesystem::path parent = preferred.has_parent_path() ? preferred.parent_path() : ".";
+  Fd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parentFd.get() < 0) return;
+  std::vector<std::string> names;
+  {
+    const int listFd = ::dup(parentFd.get());
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+      ::close(listFd);
+      return;
+    }
+    while (const dirent* entry = ::readdir(dir))
+      if (IsFallbackName(entry->d_name, preferredName)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+  }
+  for (const std::string& name : names) {
+    Fd folder(::openat(parentFd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.get() < 0) continue;
+    struct stat info {};
+    if (::fstat(folder.get(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    RemoveAudioFiles(folder.get());
+    // Fails, and keeps the folder, when anything else is in it.
+    ::unlinkat(parentFd.get(), name.c_str(), AT_REMOVEDIR);
+  }
+}
+
 std::string RandomName(std::string_view extension) {
   std::uint64_t value = 0;
   if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
@@ -103,6 +153,7 @@ AudioFile::~AudioFile() {
 
 SpeechFolder::SpeechFolder(std::filesystem::path preferred) {
   if (preferred.empty()) return;
+  RemoveStaleFallbacks(preferred);
   // mkdir's mode is cut by the umask, never widened: the folder starts private.
   ::mkdir(preferred.c_str(), 0700);
   Fd own(OpenOwnFolder(preferred));
@@ -117,11 +168,15 @@ SpeechFolder::SpeechFolder(std::filesystem::path preferred) {
   fallback_ = true;
 }
 
-SpeechFolder::~SpeechFolder() {
+SpeechFolder::~SpeechFolder() { RemoveFallback(); }
+
+void SpeechFolder::RemoveFallback() {
   if (!fallback_) return;
   Fd fd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() >= 0) RemoveAudioFiles(fd.get());
   ::rmdir(path_.c_str());
+  path_.clear();
+  fallback_ = false;
 }
 
 std::optional<AudioFile> SpeechFolder::Save(std::string_view bytes) const {

@@ -6,8 +6,10 @@
 // anyone could make it first. It is used only when it is a real folder of
 // ours (its mode is tightened to 0700); a link, or a folder of another user,
 // makes us use a fresh folder from mkdtemp beside it instead, which goes away
-// with this object. Files are created exclusively, without following links,
-// under names nobody can guess.
+// with this object (or earlier, with RemoveFallback, for a program that leaves
+// without running destructors), and which the next run removes when this one
+// could not. Files are created exclusively, without following links, under
+// names nobody can guess.
 
 #include <filesystem>
 #include <optional>
@@ -38,13 +40,20 @@ class AudioFile {
 class SpeechFolder {
  public:
   // Prepares `preferred` (made with mode 0700 when missing) or a private folder
-  // beside it, and removes the audio files a previous run left in it. Never
-  // throws; when no folder can be had, Ready() is false and nothing is saved.
+  // beside it, and removes the audio files a previous run left in it, and the
+  // private folders beside it that a previous run left behind (only real
+  // folders of ours with the mkdtemp names, never through a link, and only
+  // when nothing but audio files was in them). Never throws; when no folder
+  // can be had, Ready() is false and nothing is saved.
   explicit SpeechFolder(std::filesystem::path preferred);
-  ~SpeechFolder();  // removes the folder when it is the mkdtemp one
+  ~SpeechFolder();  // RemoveFallback()
   SpeechFolder(const SpeechFolder&) = delete;
   SpeechFolder& operator=(const SpeechFolder&) = delete;
 
+  // Removes the mkdtemp folder with the audio files in it, when that is the
+  // one in use; nothing is saved afterwards. Only while nothing else uses the
+  // folder (the player's thread has ended).
+  void RemoveFallback();
   bool Ready() const { return !path_.empty(); }
   const std::filesystem::path& Path() const { return path_; }
   bool UsesFallback() const { return fallback_; }

@@ -82,4 +82,14 @@ std::optional<std::string_view> AudioBody(std::string_view reply) {
   return reply.substr(headerLength);
 }
 
+void RemoveControlCharacters(std::wstring& text) {
+  std::size_t kept = 0;
+  for (wchar_t c : text) {
+    if (c == L'\r') c = L'\n';
+    const bool control = (c < 0x20 && c != L'\t' && c != L'\n') || (c >= 0x7f && c <= 0x9f);
+    if (!control) text[kept++] = c;
+  }
+  text.resize(kept);
+}
+
 }  // namespace speech

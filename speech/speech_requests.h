@@ -44,4 +44,11 @@ std::string CutRequestToken(std::string_view reply);
 // not audio).
 std::optional<std::string_view> AudioBody(std::string_view reply);
 
+// Removes, in place, the control characters a message may carry other than
+// tab and line feed (a carriage return becomes a line feed, so the words on
+// either side stay apart). What is spoken is the partner's text: the offline
+// synthesiser reads U+0001 followed by digits and a letter as a command that
+// changes volume, speed or pitch, and no service needs the others.
+void RemoveControlCharacters(std::wstring& text);
+
 }  // namespace speech

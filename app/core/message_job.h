@@ -13,6 +13,10 @@ struct MessageJob {
   std::wstring fromHandle;  // the author's Skype name
   std::wstring partner;     // the other party, taken from the chat name
   std::wstring chatName;
+  // The speech player's generation when the message arrived: after "Stop
+  // Active Speech" (or speech switched off) a message from before is not
+  // spoken, however long its job waited in the queue.
+  std::uint64_t speechGeneration = 0;
 };
 
 // The queues, in the order the processor serves them.

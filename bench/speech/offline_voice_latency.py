@@ -30,8 +30,8 @@ def file_then_player(folder):
     start = time.monotonic()
     subprocess.run(["espeak-ng", "--stdin", "-b", "1", "-s", "175", "-w", wave], input=MESSAGE, check=True)
     synthesised = time.monotonic()
-    player = subprocess.Popen(["mplayer", "-noconsolecontrols", "-nolirc", "-really-quiet", "-ao",
-                               "pcm:nowaveheader:file=" + fifo, wave], stdin=subprocess.DEVNULL,
+    player = subprocess.Popen(["mplayer", "-noconsolecontrols", "-nolirc", "-really-quiet", "-demuxer",
+                               "audio", "-ao", "pcm:nowaveheader:file=" + fifo, wave], stdin=subprocess.DEVNULL,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         with open(fifo, "rb") as samples:

@@ -259,6 +259,11 @@ class Services:
         return Reply(f'{callback}({{"rst":"true","requesttoken":"{token}"}})',
                      "application/javascript")
 
+    def expire_tokens(self):
+        """Every NaturalReaders token handed out so far stops working."""
+        with self._lock:
+            self._tokens.clear()
+
     def natural_readers_speech(self, request):
         with self._lock:
             known = request.arg("requesttoken") in self._tokens

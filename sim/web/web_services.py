@@ -242,6 +242,9 @@ class Handler(socketserver.BaseRequestHandler):
             state.services.update_padding = int(request.arg("pad", "0") or 0)
             state.services.update_raw = request.arg("raw", "0") == "1"
             return services.Reply("ok", "text/plain")
+        if request.path == "/_sim/expire-tokens":
+            state.services.expire_tokens()
+            return services.Reply("ok", "text/plain")
         if request.path == "/_sim/dead-bot":
             state.services.dead_bots.add(request.arg("botid"))
             return services.Reply("ok", "text/plain")

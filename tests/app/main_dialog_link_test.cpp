@@ -8,6 +8,7 @@
 
 #include "../ui/window_test_support.h"
 #include "dialog_fixture.h"
+#include "speech/voices.h"
 #include "standin_skype.h"
 #include "translate/contact_languages.h"
 
@@ -246,6 +247,101 @@ TEST_F(LinkedDialogTest, JobsStillQueuedAtQuitAreNotRun) {
   }));
   d->Quit();  // the running job ends; the others never start
   EXPECT_EQ(recorder.Runs(), std::vector<std::string>{"0:gate"});
+}
+
+// Speech with the offline voice, made by a stand-in synthesiser whose first
+// voice listing waits for the test, and played by a recording player; both
+// come first on PATH. "Stop Active Speech" and "No narrator" silence every
+// message that arrived before them: the one being made or played, and those
+// still waiting in the job queue.
+TEST_F(LinkedDialogTest, AfterStopOrSpeechOffNothingOfTheEarlierMessagesIsHeard) {
+  const std::filesystem::path bin = home.path() / "bin", record = home.path() / "record";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(record);
+  auto script = [&](const char* name, const std::string& body) {
+    testing_support::WriteFile(bin / name, "#!/bin/sh\nrec='" + record.native() + "'\n" + body);
+    std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+  };
+  script("espeak-ng",
+         "case \"$1\" in --voices*)\n"
+         "  touch \"$rec/listing\"; n=0\n"
+         "  while [ ! -e \"$rec/go\" ] && [ $n -lt 6000 ]; do sleep 0.01; n=$((n+1)); done\n"
+         "  exit 0;; esac\n"
+         "for last in \"$@\"; do :; done\n"
+         "cat > \"$last\"\n");  // the "audio" is the text itself
+  script("mplayer",
+         "for last in \"$@\"; do :; done\n"
+         "echo \"$(cat \"$last\")\" >> \"$rec/played\"\n"
+         "case \"$(cat \"$last\")\" in SLEEP*) touch \"$rec/sleeping\"; sleep 600;; esac\n");
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (bin.native() + ":" + oldPath).c_str(), 1);
+  struct RestorePath {
+    std::string path;
+    ~RestorePath() { ::setenv("PATH", path.c_str(), 1); }
+  } restore{oldPath};
+  auto played = [&] {
+    return std::filesystem::exists(record / "played") ? testing_support::ReadFile(record / "played")
+                                                      : std::string();
+  };
+  constexpr auto kLimit = std::chrono::seconds(60);
+
+  WriteSettings("SpeechVoice=" + std::to_string(speech::kOfflineVoice) + "\n");
+  TestDialog& d = OpenAttached();
+  appcore::JobProcessor& jobs = d.Threads().Jobs();
+
+  // The first speech job holds the job processor in the voice listing while
+  // the second waits in the queue; the Stop button is pressed meanwhile.
+  skype->Command("deliver alice one");
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record / "listing"); }, kLimit));
+  skype->Command("deliver alice two");
+  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Speech) == 1; }, kLimit));
+  Click(d.GetStopSpeechButton());
+  testing_support::WriteFile(record / "go", "");
+  skype->Command("deliver alice three");
+  ASSERT_TRUE(PumpUntil([&] { return played().find("three") != std::string::npos; }, kLimit))
+      << "played: " << played();
+  EXPECT_EQ(played(), "three\n");
+
+  // Speech switched off while a message is read aloud and another waits;
+  // switched on again, only what arrives afterwards is heard.
+  skype->Command("deliver alice SLEEP four");
+  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record / "sleeping"); }, kLimit));
+  skype->Command("deliver alice five");
+  ASSERT_TRUE(PumpUntil([&] { return d.LogText().Contains("five"); }, kLimit));
+  wxListBox* narrators = d.GetNarratorList();
+  ASSERT_EQ(narrators->GetCount(), static_cast<unsigned>(speech::kOfflineVoice) + 1);
+  narrators->SetSelection(0);
+  window_test::Fire(narrators, wxEVT_LISTBOX);
+  narrators->SetSelection(speech::kOfflineVoice);
+  window_test::Fire(narrators, wxEVT_LISTBOX);
+  skype->Command("deliver alice six");
+  ASSERT_TRUE(PumpUntil([&] { return played().find("six") != std::string::npos; }, kLimit))
+      << "played: " << played();
+  EXPECT_EQ(played(), "three\nSLEEP four\nsix\n");
+}
+
+// No client needed: a run that leaves without destructors (its display gone,
+// a worker that ignored its stop) still removes the private speech folder it
+// had to make, because stopping the workers removes it.
+TEST_F(DialogTest, StoppingTheWorkersRemovesThePrivateSpeechFolder) {
+  namespace fs = std::filesystem;
+  const fs::path tmp = home.path() / "tmp", elsewhere = home.path() / "elsewhere";
+  fs::create_directories(tmp);
+  fs::create_directories(elsewhere);
+  fs::create_directory_symlink(elsewhere, tmp / "TessavoVarenth");  // not ours to use
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  auto privateFolders = [&] {
+    int count = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(tmp))
+      if (entry.path().filename().native().starts_with("TessavoVarenth-")) ++count;
+    return count;
+  };
+  TestDialog& d = Open();
+  EXPECT_EQ(privateFolders(), 1);
+  EXPECT_TRUE(d.Threads().Shutdown(Workers::Clock::now() + std::chrono::seconds(30)));
+  EXPECT_EQ(privateFolders(), 0);
+  EXPECT_TRUE(fs::is_symlink(tmp / "TessavoVarenth"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 }  // namespace

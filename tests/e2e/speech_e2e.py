@@ -1,7 +1,8 @@
 """Speech from end to end: the real program with a narrator chosen, the
 stand-in Skype client and the stand-in web services, and the real mplayer.
 The partner's message is sent to the voice's service, and the MP3 that comes
-back is played and then removed. Where the sound goes is the test's choice,
+back is played and then removed, and a speech service that never answers
+holds up no translation. Where the sound goes is the test's choice,
 made through mplayer's own configuration (a null output, and an export filter
 that leaves a file behind as proof that audio went through the player); the
 program chooses no output itself."""
@@ -10,6 +11,7 @@ import shutil
 import sys
 import tempfile
 import urllib.parse
+import urllib.request
 
 from session import Session, WebServices, recording_player, wait_until
 
@@ -23,6 +25,36 @@ def audio_files(folder):
         return [name for name in os.listdir(folder) if name.endswith(".mp3")]
     except FileNotFoundError:
         return []
+
+
+def control(services, command):
+    with urllib.request.urlopen(f"http://{services.address}/_sim/{command}", timeout=10) as reply:
+        assert reply.read() == b"ok", command
+
+
+def translation_does_not_wait_for_speech(program, services, player_home):
+    """A speech service that never answers holds up nothing else: the user's
+    own message is translated while the partner's waits for its audio."""
+    control(services, "misbehave?endpoint=google-tts&mode=hang&times=1")
+    settings = dict(SETTINGS, EnableTranslation=1, Translator=0, SkypeIntegration=0, GoogleFromLang="en",
+                    GoogleToLang="de", ShowFlags=1, ShowTranslit=0, HideOriginalMessages=0)
+    session = Session(program, services, settings, {"MPLAYER_HOME": player_home})
+    try:
+        first = len(services.requests())
+        session.control("deliver alice Good night")
+        assert wait_until(lambda: any(r["endpoint"] == "google-tts" for r in services.requests()[first:]), 30), \
+            "no speech request"
+        typed = int(session.control("type alice Hello"))
+        # The speech exchange alone would hold a job processor until its
+        # time-out; the translation comes long before that.
+        expected = "Hello\\r\\n( (flag:de)  Hallo )"
+        assert wait_until(lambda: session.control(f"body {typed}") == expected, 15), \
+            f"the translation waited behind speech: {session.control(f'body {typed}')!r}"
+        print("ok: the translation did not wait for a speech service that never answers")
+    finally:
+        session.close()
+        shutil.rmtree(session.folder, ignore_errors=True)
+        control(services, "reset")
 
 
 def main(program):
@@ -52,6 +84,11 @@ def main(program):
             f"audio file left behind: {audio_files(speech_folder)}"
         assert (os.stat(speech_folder).st_mode & 0o777) == 0o700, oct(os.stat(speech_folder).st_mode)
         print("ok: the incoming message was spoken by mplayer and its file removed")
+        session.close()
+        shutil.rmtree(session.folder, ignore_errors=True)
+        session = None
+
+        translation_does_not_wait_for_speech(program, services, player_home)
         return 0
     finally:
         if session is not None:

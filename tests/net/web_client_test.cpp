@@ -109,6 +109,40 @@ TEST(WebClient, EachWayOfFailingGivesItsResultCode) {
   }
 }
 
+// A peer that sends a byte now and then never lets the idle time-out pass;
+// a deadline for the whole exchange ends it there, and a silent peer too.
+TEST(WebClient, ADeadlineEndsTheWholeExchangeHoweverThePeerPacesIt) {
+  Script trickle = {ReadHead(), Write("HTTP/1.0 200 OK\r\n\r\n")};
+  for (int i = 0; i < 10; ++i) {
+    trickle.push_back(Pause(30));
+    trickle.push_back(Write("x"));
+  }
+  const struct {
+    const char* name;
+    Script script;
+    std::chrono::milliseconds deadline;
+    int count;
+    Failure failure;
+  } cases[] = {
+      {"trickle past the deadline", trickle, 100ms, -1, Failure::kDeadline},
+      {"silent peer, deadline before the idle time-out", {ReadHead(), Hang()}, 100ms, -1, Failure::kDeadline},
+      {"trickle that ends in time", trickle, 60s, 29, Failure::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedServer server({c.script});
+    TestClient client(server.port());
+    client.SetTimeouts({1000ms, 60s});  // the idle time-out never decides here
+    std::vector<char> buffer(256, '#');
+    const net::Outcome outcome = client.Exchange(kRequest, buffer, {}, WebClient::Clock::now() + c.deadline);
+    EXPECT_EQ(outcome.count, c.count);
+    EXPECT_EQ(outcome.failure, c.failure);
+    if (c.count < 0) {
+      EXPECT_EQ(buffer[0], '\0');
+    }
+  }
+}
+
 TEST(WebClient, ConnectFailuresGiveMinusOne) {
   std::vector<char> buffer(64);
   {

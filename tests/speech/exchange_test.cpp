@@ -15,6 +15,8 @@
 #include "speech/speaker.h"
 #include "speech/speech_requests.h"
 #include "stand_in_environment.h"
+#include "support/eventually.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -87,6 +89,12 @@ TEST(SpeechRequests, EachChoiceAsksItsServiceOrNothing) {
        L"<b class=\"x\">Tom &amp; J\u00e9r\u00f4me</b>",
        {"/translate_tts?ie=UTF-8&q=Tom%20%26%20J%C3%A9r%C3%B4me&tl=en"}},
       {"Google, code with a region", 70, 6, L"Hi", {"/translate_tts?ie=UTF-8&q=Hi&tl=zh-CN"}},
+      {"control characters removed, tab and line feed kept, carriage return a line feed",
+       75,
+       3,
+       L"Loud\u000150A\tnow\r\nthen\u0007\u007f\u009b",
+       {"/translate_tts?ie=UTF-8&q=Loud50A%09now%0A%0Athen&tl=en"}},
+      {"nothing left but control characters", 75, 3, L"\u0001\u0002\u001b", {}},
   };
   net::ServiceClients clients;
   speech::Speaker speaker(10ms);
@@ -135,6 +143,29 @@ TEST(SpeechRequests, NaturalReadersFetchesItsTokenOnceAndTriesAgainAfterAFailure
   // ...later ones one, with the same token.
   targets = TargetsOf([&] { reply = speaker.FetchAudio(L"Good night", {22, 6}, clients, {}); });
   EXPECT_EQ(targets, std::vector<std::string>{"/v2/tts/?t=Good%20night&r=23&s=10&requesttoken=" + token});
+
+  // The token stops working: that job gets a 401 and no audio, without asking
+  // for a token again; the next job asks for a new one, once, and is spoken.
+  theStandIn->Control("expire-tokens");
+  targets = TargetsOf([&] { reply = speaker.FetchAudio(L"Hello", {1, 0}, clients, {}); });
+  EXPECT_EQ(targets, std::vector<std::string>{"/v2/tts/?t=Hello&r=1&s=-10&requesttoken=" + token});
+  ASSERT_TRUE(reply);
+  EXPECT_FALSE(speech::AudioBody(*reply));
+  targets = TargetsOf([&] { reply = speaker.FetchAudio(L"Hello", {1, 0}, clients, {}); });
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_TRUE(targets[0].starts_with("/v2/auth/requesttoken?")) << targets[0];
+  const std::string renewed = speaker.NaturalReadersToken();
+  EXPECT_FALSE(renewed.empty());
+  EXPECT_NE(renewed, token);
+  EXPECT_EQ(targets[1], "/v2/tts/?t=Hello&r=1&s=-10&requesttoken=" + renewed);
+  ASSERT_TRUE(reply);
+  EXPECT_TRUE(IsMp3(speech::AudioBody(*reply).value_or("")));
+
+  // A reply that is no audio at all (cut in its header) drops the token as well.
+  theStandIn->Control("misbehave?endpoint=nr-tts&mode=cut&times=1");
+  EXPECT_EQ(TargetsOf([&] { speaker.FetchAudio(L"Hi", {1, 0}, clients, {}); }).size(), 1u);
+  EXPECT_TRUE(speaker.NaturalReadersToken().empty());
+  theStandIn->Control("reset");
 }
 
 TEST(SpeechRequests, BadRepliesGiveNoAudio) {
@@ -188,6 +219,76 @@ TEST(SpeechRequests, QuittingAbortsAnExchangeThatHangs) {
   theStandIn->Control("reset");
 }
 
+// Points every client at `server` instead of the stand-in.
+void RouteTo(net::ServiceClients& clients, const net_testing::ScriptedServer& server) {
+  clients.ForEach([&](net::WebClient& client) {
+    const std::string host = client.targetHost();
+    client.SetServiceAddress(net::HostPort{"127.0.0.1", server.port()});
+    client.SetTarget(80, host);
+  });
+}
+
+// A service that sends a byte now and then never lets the idle time-out pass;
+// the whole exchange has one deadline, and the reply is given up there.
+TEST(SpeechRequests, AServiceThatTricklesIsGivenUpAtTheDeadline) {
+  net_testing::Script trickle = {
+      net_testing::ReadHead(), net_testing::Write("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\nID3")};
+  for (int i = 0; i < 10; ++i) {
+    trickle.push_back(net_testing::Pause(30));
+    trickle.push_back(net_testing::Write("x"));
+  }
+  net_testing::ScriptedServer server({trickle});
+  net::ServiceClients clients;
+  RouteTo(clients, server);
+  speech::Speaker speaker(10ms, 100ms);
+  EXPECT_FALSE(speaker.FetchAudio(L"Hello", {75, 3}, clients, {}));
+  // The same pace with room to finish is an ordinary reply.
+  speech::Speaker patient(10ms, 60s);
+  const std::optional<std::string> reply = patient.FetchAudio(L"Hello", {75, 3}, clients, {});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(speech::AudioBody(*reply), "ID3" + std::string(10, 'x'));
+}
+
+// A message is only queued by the speech job; the player's thread fetches its
+// audio when its turn comes, so nothing waits behind a slow service. Stopping
+// ends the fetch in progress and drops what waits, and nothing of the earlier
+// messages is heard afterwards.
+TEST(SpeechJobs, TheFetchRunsOnThePlayersThreadAndAStopEndsIt) {
+  testing_support::TempDir dir;
+  const std::filesystem::path played = dir.path() / "played", program = dir.path() / "player";
+  testing_support::WriteFile(program, "#!/bin/sh\necho played >> '" + played.native() + "'\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  // The clients and the speaker outlive the player's thread, which uses them.
+  net::ServiceClients clients;
+  speech::Speaker speaker(10ms);
+  speech::SpeechFolder folder(dir.path() / "TessavoVarenth");
+  speech::PlayerOptions options;
+  options.program = program.native();
+  speech::AudioPlayer player(folder, options);
+  player.Start();
+
+  theStandIn->Control("misbehave?endpoint=google-tts&mode=hang&times=1");
+  const std::size_t before = LoggedTargets().size();
+  const std::uint64_t generation = player.Generation();
+  // Both return at once although the service never answers the first.
+  ASSERT_TRUE(speaker.SpeakMessage(L"First", {75, 3}, clients, player, generation));
+  ASSERT_TRUE(speaker.SpeakMessage(L"Second", {75, 3}, clients, player, generation));
+  ASSERT_TRUE(testing_support::Eventually([&] { return LoggedTargets().size() > before; }, 60s))
+      << "the first message was never fetched";
+  player.StopActive();
+  ASSERT_TRUE(player.WaitUntilIdle(60s));
+  // A job of a message from before the stop, run late, is refused.
+  EXPECT_FALSE(speaker.SpeakMessage(L"Third", {75, 3}, clients, player, generation));
+  ASSERT_TRUE(speaker.SpeakMessage(L"After", {75, 3}, clients, player, player.Generation()));
+  ASSERT_TRUE(player.WaitUntilIdle(60s));
+  const std::vector<std::string> targets = LoggedTargets();
+  EXPECT_EQ(std::vector<std::string>(targets.begin() + static_cast<std::ptrdiff_t>(before), targets.end()),
+            (std::vector<std::string>{"/translate_tts?ie=UTF-8&q=First&tl=en",
+                                      "/translate_tts?ie=UTF-8&q=After&tl=en"}));
+  EXPECT_EQ(testing_support::ReadFile(played), "played\n");
+  theStandIn->Control("reset");
+}
+
 // The exact bytes of each service's request, as a scripted server receives them.
 TEST(SpeechRequests, RequestsAreSentByteForByte) {
   const std::string audioReply = "HTTP/1.0 200 OK\r\n\r\nMP3";
@@ -196,11 +297,7 @@ TEST(SpeechRequests, RequestsAreSentByteForByte) {
         net_testing::Write("HTTP/1.0 200 OK\r\n\r\nyStxqa({\"rst\":\"true\",\"requesttoken\":\"t0k3n\"})")},
        {net_testing::ReadHead(), net_testing::Write(audioReply)}});
   net::ServiceClients clients;
-  clients.ForEach([&](net::WebClient& client) {
-    const std::string host = client.targetHost();
-    client.SetServiceAddress(net::HostPort{"127.0.0.1", server.port()});
-    client.SetTarget(80, host);
-  });
+  RouteTo(clients, server);
   speech::Speaker speaker(10ms);
   EXPECT_EQ(speaker.FetchAudio(L"Hi you", {8, 2}, clients, {}), audioReply);
   EXPECT_EQ(speaker.FetchAudio(L"Hi you", {40, 5}, clients, {}), audioReply);

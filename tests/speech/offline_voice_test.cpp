@@ -212,6 +212,11 @@ TEST_F(OfflineSpeechTest, TheRealSynthesiserSpeaksTheTextFromItsInputInTheContac
       // Read as text, never as options.
       {L"-v xx --help \u00bfQu\u00e9 tal?", L"es", 0, "-v xx --help \xc2\xbfQu\xc3\xa9 tal?", "roa/es", "80"},
       {L"Guten Morgen", L"de-AT", 6, "Guten Morgen", "gmw/de", "320"},
+      // The synthesiser's embedded commands (U+0001, digits, a letter) would
+      // change volume and speed: control characters go, tab and line feed stay.
+      {L"Laut\u000150A und\u0001"
+       L"400S schnell\r\n\tdann\u007f\u0085",
+       L"de", 3, "Laut50A und400S schnell\n\n\tdann", "gmw/de", "175"},
   };
   for (const auto& m : messages) ASSERT_TRUE(voice.Speak(m.body, m.language, m.rate, player, {}));
   ASSERT_TRUE(player.WaitUntilIdle(kLimit));

@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "speech/audio_player.h"
+#include "speech/offline_voice.h"
 #include "speech/speech_folder.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
@@ -112,10 +116,13 @@ TEST_F(PlayerTest, PlaysTheExactBodyFromAPrivateFolderAndRemovesTheFile) {
   std::vector<std::string> options;
   start >> word >> pid;
   for (std::string arg; start >> arg;) options.push_back(arg);
-  ASSERT_EQ(options.size(), 4u);
+  ASSERT_EQ(options.size(), 6u);
   file = options.back();
   options.pop_back();
-  EXPECT_EQ(options, (std::vector<std::string>{"-noconsolecontrols", "-nolirc", "-really-quiet"}));
+  // Told the file is audio: the reply came over plain HTTP and reaches no other
+  // parser of the player's.
+  EXPECT_EQ(options, (std::vector<std::string>{"-noconsolecontrols", "-nolirc", "-really-quiet", "-demuxer",
+                                               "audio"}));
   EXPECT_EQ(fs::path(file).parent_path(), folder.Path());
   EXPECT_EQ(fs::path(file).extension(), ".mp3");
   EXPECT_EQ(log[1], "stdin /dev/null");
@@ -168,6 +175,44 @@ TEST_F(PlayerTest, StopEndsTheRunningPlayerAndDropsTheWaitingOnes) {
   EXPECT_EQ(Copy(1), "after");
 }
 
+// Each stop starts a new generation: audio of a message that arrived before
+// it is refused, whenever it is offered, and whatever was being made ends.
+TEST_F(PlayerTest, AfterAStopNothingOfTheEarlierMessagesIsPlayed) {
+  speech::SpeechFolder folder(dir_.path() / "TessavoVarenth");
+  speech::AudioPlayer player(folder);
+  player.Start();
+  const std::uint64_t before = player.Generation();
+  std::atomic<bool> makingStarted{false}, makingEnded{false};
+  ASSERT_TRUE(player.PlayMadeAudio(
+      [&](const speech::SpeechFolder&, std::stop_token stop) -> std::optional<speech::AudioFile> {
+        // A fetch that takes its time: only the stop ends it.
+        makingStarted = true;
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, stop, [] { return false; });
+        makingEnded = true;
+        return std::nullopt;
+      },
+      before));
+  ASSERT_TRUE(player.PlayAudioResponse(Reply("waiting behind it"), before));
+  ASSERT_TRUE(Eventually([&] { return makingStarted.load(); }));
+  player.StopActive();
+  ASSERT_TRUE(player.WaitUntilIdle(kLimit));
+  EXPECT_TRUE(makingEnded);
+
+  // Jobs of the earlier messages that come late are refused.
+  EXPECT_NE(player.Generation(), before);
+  EXPECT_FALSE(player.PlayAudioResponse(Reply("late reply"), before));
+  EXPECT_FALSE(player.PlayMadeAudio(
+      [&](const speech::SpeechFolder& f, std::stop_token) { return f.Save("late made"); }, before));
+  ASSERT_TRUE(player.PlayAudioResponse(Reply("after"), player.Generation()));
+  ASSERT_TRUE(player.WaitUntilIdle(kLimit));
+  ASSERT_EQ(Log().size(), 4u);
+  EXPECT_EQ(Copy(0), "after");
+  EXPECT_TRUE(IsEmptyFolder(folder.Path()));
+}
+
 TEST_F(PlayerTest, ShutdownEndsASleepingPlayerAndItsChildren) {
   speech::SpeechFolder folder(dir_.path() / "TessavoVarenth");
   speech::AudioPlayer player(folder);
@@ -180,8 +225,9 @@ TEST_F(PlayerTest, ShutdownEndsASleepingPlayerAndItsChildren) {
   start >> word >> pid;
   ASSERT_GT(pid, 0);
   player.Shutdown();
-  // The player led its own group; nothing of it runs any more.
-  EXPECT_EQ(LiveMembersOfGroup(pid), 0);
+  // The player led its own group; nothing of it runs any more (a member
+  // that was sent SIGKILL may take a moment to finish dying).
+  EXPECT_TRUE(Eventually([&] { return LiveMembersOfGroup(pid) == 0; })) << LiveMembersOfGroup(pid) << " left";
   EXPECT_TRUE(IsEmptyFolder(folder.Path()));
   EXPECT_FALSE(player.PlayAudioResponse(Reply("too late")));
 }
@@ -197,6 +243,68 @@ TEST_F(PlayerTest, AMissingOrFailingPlayerLeavesNoFileAndDoesNotHang) {
     EXPECT_TRUE(player.WaitUntilIdle(kLimit)) << program;
     EXPECT_TRUE(IsEmptyFolder(folder.Path())) << program;
   }
+}
+
+// A short WAV file: 16-bit mono PCM at 8 kHz, a quarter of a second of a tone.
+std::string WaveFile() {
+  constexpr std::uint32_t kRate = 8000, kSamples = kRate / 4;
+  std::string wave;
+  auto put = [&wave](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wave.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+  };
+  wave += "RIFF";
+  put(36 + kSamples * 2, 4);
+  wave += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(1, 2);  // mono
+  put(kRate, 4);
+  put(kRate * 2, 4);
+  put(2, 2);
+  put(16, 2);
+  wave += "data";
+  put(kSamples * 2, 4);
+  for (std::uint32_t i = 0; i < kSamples; ++i) put(static_cast<std::uint16_t>((i / 8) % 2 ? 8000 : -8000), 2);
+  return wave;
+}
+
+// The real player, told the file is plain audio, still plays both kinds the
+// voices make: the web services' MP3 and the offline voice's WAV. Where the
+// sound goes is the test's choice through the player's own configuration: no
+// device, and an export filter that leaves a file behind once audio was decoded.
+TEST(RealPlayer, PlaysMp3AndWaveAsPlainAudio) {
+  if (!speech::OfflineVoiceInstalled("mplayer")) GTEST_SKIP() << "mplayer is not installed";
+  testing_support::TempDir dir;
+  const fs::path home = dir.path() / "mplayer", exported = dir.path() / "exported";
+  fs::create_directory(home);
+  testing_support::WriteFile(home / "config", "ao=null\naf=export=" + exported.native() + "\n");
+  const std::optional<std::string> oldHome =
+      std::getenv("MPLAYER_HOME") ? std::optional<std::string>(std::getenv("MPLAYER_HOME")) : std::nullopt;
+  ::setenv("MPLAYER_HOME", home.c_str(), 1);
+  const char* source = std::getenv("TESSAVO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "run through ctest";
+  const struct {
+    const char* kind;
+    std::string body;
+  } files[] = {
+      {"mp3", testing_support::ReadFile(fs::path(source) / "sim" / "web" / "fallback.mp3")},
+      {"wav", WaveFile()},
+  };
+  speech::SpeechFolder folder(dir.path() / "TessavoVarenth");
+  speech::AudioPlayer player(folder);
+  player.Start();
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.kind);
+    ASSERT_GT(file.body.size(), 100u);
+    fs::remove(exported);
+    ASSERT_TRUE(player.PlayAudioResponse(Reply(file.body)));
+    ASSERT_TRUE(player.WaitUntilIdle(kLimit));
+    EXPECT_TRUE(fs::exists(exported)) << "the player decoded no audio";
+  }
+  if (oldHome)
+    ::setenv("MPLAYER_HOME", oldHome->c_str(), 1);
+  else
+    ::unsetenv("MPLAYER_HOME");
 }
 
 TEST(SpeechFolder, UsesOnlyAPrivateFolderOfOurOwn) {
@@ -263,6 +371,61 @@ TEST(SpeechFolder, UsesOnlyAPrivateFolderOfOurOwn) {
     EXPECT_TRUE(folder.UsesFallback());
     EXPECT_NE(folder.Path(), preferred);
   }
+}
+
+// A run that ended without its destructors (killed, or its display gone)
+// leaves its private folder beside the preferred one; the next start removes
+// it, taking only what is surely its own.
+TEST(SpeechFolder, PrivateFoldersLeftBehindGoAtTheNextStartAndAtExit) {
+  testing_support::TempDir dir;
+  const fs::path preferred = dir.path() / "TessavoVarenth";
+  auto folderWith = [&](const std::string& name, std::initializer_list<const char*> files) {
+    const fs::path folder = dir.path() / name;
+    fs::create_directory(folder);
+    for (const char* file : files) testing_support::WriteFile(folder / file, "x");
+    return folder;
+  };
+  const fs::path stale = folderWith("TessavoVarenth-a1B2c3", {"speech-00aa.mp3", "speech-11bb.wav"});
+  const fs::path empty = folderWith("TessavoVarenth-Zz9Yy8", {});
+  // Not ours to remove: a link with such a name (nor what it points to), a
+  // folder holding something else, and names mkdtemp does not make.
+  const fs::path target = folderWith("target", {"song.mp3"});
+  const fs::path link = dir.path() / "TessavoVarenth-L1nk00";
+  fs::create_directory_symlink(target, link);
+  const fs::path mixed = folderWith("TessavoVarenth-m1xed0", {"speech-22cc.mp3", "notes.txt"});
+  const std::vector<fs::path> otherNames = {
+      folderWith("TessavoVarenth-abc", {"a.mp3"}), folderWith("TessavoVarenth-abcdefg", {"a.mp3"}),
+      folderWith("TessavoVarenthXabcdef", {"a.mp3"}), folderWith("TessavoVarenth-ab.def", {"a.mp3"})};
+  std::optional<fs::path> foreign;
+  if (::geteuid() == 0) {  // only root can make another user's folder here
+    foreign = folderWith("TessavoVarenth-n0b0dy", {"speech-33dd.mp3"});
+    ASSERT_EQ(::chown(foreign->c_str(), 65534, 65534), 0);
+  }
+
+  fs::create_directory_symlink(target, preferred);  // this run needs a private folder too
+  {
+    speech::SpeechFolder folder(preferred);
+    ASSERT_TRUE(folder.UsesFallback());
+    const fs::path fallback = folder.Path();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(empty));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(target / "song.mp3"));
+    EXPECT_TRUE(fs::exists(mixed / "notes.txt"));
+    for (const fs::path& other : otherNames) EXPECT_TRUE(fs::exists(other / "a.mp3")) << other;
+    if (foreign) {
+      EXPECT_TRUE(fs::exists(*foreign / "speech-33dd.mp3"));
+    }
+
+    // At exit, before any destructor runs (a program that leaves with
+    // _Exit runs none): the folder goes with its audio, nothing more is saved.
+    const std::optional<speech::AudioFile> kept = folder.Save("audio");
+    ASSERT_TRUE(kept);
+    folder.RemoveFallback();
+    EXPECT_FALSE(fs::exists(fallback));
+    EXPECT_FALSE(folder.Save("more"));
+  }
+  EXPECT_TRUE(fs::exists(target / "song.mp3"));
 }
 
 }  // namespace
