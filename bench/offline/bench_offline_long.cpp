@@ -2,7 +2,8 @@
 // analyser for seconds or minutes: 1 MiB of one word and 1 MiB of digits, as a
 // received message (whose language is guessed over every pair) and as the
 // user's own (English to Spanish). Beside them, in the same run: a 10-word
-// message, a message at the length bound, a 10-word message received right
+// message, messages at the length bound (sentences, and runs at the bound on
+// runs, the slowest such a message can be), a 10-word message received right
 // after 40,000 digits, and the runs that used to take the analyser 19 s and
 // 30 s (40,000 digits, a 120,000-letter word) through the engine with the
 // length bound lifted, so only the pass-through of long runs acts (the stages
@@ -125,6 +126,15 @@ int main(int argc, char** argv) {
   std::wstring atBound;
   while (atBound.size() + sentence.size() <= engine.Limits().longestMessage) atBound += sentence;
 
+  // The worst a message within both bounds can be: runs just short of the
+  // bound on runs, up to the bound on length.
+  std::wstring digitRuns;
+  while (digitRuns.size() + 101 <= engine.Limits().longestMessage)
+    digitRuns += std::wstring(engine.Limits().longestWord, L'7') + L" ";
+  std::wstring letterRuns;
+  while (letterRuns.size() + 101 <= engine.Limits().longestMessage)
+    letterRuns += std::wstring(engine.Limits().longestWord, L'b') + L" ";
+
   // Starting the stages is not part of a job.
   Measure(1, [&](Sink& sink) { Incoming(engine, tenWords, sink); });
   Measure(1, [&](Sink& sink) { Outgoing(engine, ownTenWords, sink); });
@@ -135,6 +145,10 @@ int main(int argc, char** argv) {
   Print("received, 10 words (baseline)", baseline);
   Print("own, 10 words", Measure(runs, [&](Sink& sink) { Outgoing(engine, ownTenWords, sink); }));
   Print("received, at the length bound", Measure(runs, [&](Sink& sink) { Incoming(engine, atBound, sink); }));
+  Print("received, at the length bound, 100-digit runs",
+        Measure(runs, [&](Sink& sink) { Incoming(engine, digitRuns, sink); }));
+  Print("received, at the length bound, 100-letter runs",
+        Measure(runs, [&](Sink& sink) { Incoming(engine, letterRuns, sink); }));
   const Figures receivedWord = Measure(runs, [&](Sink& sink) { Incoming(engine, word, sink); });
   Print("received, 1 MiB one word", receivedWord);
   const Figures receivedDigits = Measure(runs, [&](Sink& sink) { Incoming(engine, digits, sink); });
