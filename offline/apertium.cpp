@@ -125,8 +125,13 @@ const ApertiumPair* ApertiumEngine::Find(std::wstring_view from, std::wstring_vi
 
 std::optional<OfflineResult> ApertiumEngine::Translate(const ApertiumPair& pair, std::wstring_view text,
                                                        std::stop_token stop) {
+  return Translate(pair, text, Clock::time_point::max(), std::move(stop));
+}
+
+std::optional<OfflineResult> ApertiumEngine::Translate(const ApertiumPair& pair, std::wstring_view text,
+                                                       Clock::time_point deadline, std::stop_token stop) {
   const auto found = pipelines_->byMode.find(pair.mode);
-  if (found == pipelines_->byMode.end()) return std::nullopt;
+  if (found == pipelines_->byMode.end() || TooLong(text)) return std::nullopt;
   if (!HasText(text)) {
     OfflineResult blank;
     for (wchar_t c : text)
@@ -135,9 +140,9 @@ std::optional<OfflineResult> ApertiumEngine::Translate(const ApertiumPair& pair,
   }
   Pipeline& pipeline = *found->second;
   const std::string tag = std::to_string(++messageNumber);
-  const std::string payload = EncodeForStream(text, tag);
+  const std::string payload = EncodeForStream(text, tag, limits_.longestWord);
   const std::optional<std::string> answer =
-      pipeline.Run(payload, payload.size() * kOutputFactor + kOutputSlack, limits_.timeBound, stop);
+      pipeline.Run(payload, payload.size() * kOutputFactor + kOutputSlack, limits_.timeBound, stop, deadline);
   if (!answer) return std::nullopt;
   std::optional<OfflineResult> result = DecodeFromStream(*answer, text, tag);
   // An answer that is not a translation means a stage is not what it should
@@ -166,18 +171,29 @@ bool KnowsMore(const OfflineResult& a, const OfflineResult& b) {
 std::optional<IncomingTranslation> TranslateReceived(ApertiumEngine& engine, std::wstring_view text,
                                                      std::wstring_view target, std::wstring_view knownSource,
                                                      std::stop_token stop) {
+  if (engine.TooLong(text)) return std::nullopt;
   if (const ApertiumPair* pair = engine.Find(knownSource, target)) {
     std::optional<OfflineResult> result = engine.Translate(*pair, text, stop);
     if (!result) return std::nullopt;
     return IncomingTranslation{pair, std::move(*result)};
   }
 
+  // Every pair tried counts against one bound: a message that hangs each
+  // pipeline in turn must not hold the job processor once per pair.
+  const auto deadline = ApertiumEngine::Clock::now() + engine.Limits().timeBound;
+  auto tryPair = [&](const ApertiumPair& pair) -> std::optional<OfflineResult> {
+    return engine.Translate(pair, text, deadline, stop);
+  };
+  // Nothing is guessed from the pairs that answered before the bound passed:
+  // the one that did not might have known the message better.
+  auto givenUp = [&] { return stop.stop_requested() || ApertiumEngine::Clock::now() >= deadline; };
+
   // Guess: the pair into `target` that knows most of the words.
   std::optional<IncomingTranslation> best;
   for (const ApertiumPair& pair : engine.Pairs()) {
     if (pair.to != target) continue;
-    std::optional<OfflineResult> result = engine.Translate(pair, text, stop);
-    if (stop.stop_requested()) return std::nullopt;
+    std::optional<OfflineResult> result = tryPair(pair);
+    if (givenUp()) return std::nullopt;
     if (!result || result->words == 0) continue;
     if (!best || result->unknown < best->result.unknown ||
         (result->unknown == best->result.unknown && KnowsMore(*result, best->result)))
@@ -190,8 +206,8 @@ std::optional<IncomingTranslation> TranslateReceived(ApertiumEngine& engine, std
   // A message already in `target`: a pair out of it knows more of its words.
   for (const ApertiumPair& pair : engine.Pairs()) {
     if (pair.from != target) continue;
-    const std::optional<OfflineResult> back = engine.Translate(pair, text, stop);
-    if (stop.stop_requested()) return std::nullopt;
+    const std::optional<OfflineResult> back = tryPair(pair);
+    if (givenUp()) return std::nullopt;
     if (back && back->words > 0 && KnowsMore(*back, chosen)) return std::nullopt;
   }
   return best;

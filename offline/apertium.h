@@ -50,11 +50,18 @@ struct OfflineResult {
   std::size_t unknown = 0;  // of which Apertium did not know the source word
 };
 
-// How long a pipeline may take, and how long its stages get to end on SIGTERM
-// before they are killed.
+// What the engine takes on. `timeBound` is how long one message may take: in
+// its pair's pipeline, or, when its language is guessed, in all the pipelines
+// tried together. `endGrace` is how long the stages of a pipeline get to end
+// on SIGTERM before they are killed. A message longer than `longestMessage`
+// characters is not translated at all (the pairs are made for chat messages,
+// and a guess may run it through several of them), and a run of more than
+// `longestWord` characters between spaces passes through untranslated.
 struct EngineLimits {
   std::chrono::milliseconds timeBound{10000};
   std::chrono::milliseconds endGrace{200};
+  std::size_t longestMessage = 5000;
+  std::size_t longestWord = 100;
 };
 
 // Runs the pairs. Safe to use from several threads; a pipeline serves one
@@ -73,12 +80,23 @@ class ApertiumEngine {
   // Null when no installed pair translates `from` into `to`.
   const ApertiumPair* Find(std::wstring_view from, std::wstring_view to) const;
 
-  // The whole text translated, or nothing: a stage missing, crashed, hung past
-  // its time bound (10 s), printed more than its output bound or something
-  // that is not a translation, or `stop` was requested. A pipeline that failed
-  // is ended and started again for the next message. Never half a message.
+  const EngineLimits& Limits() const { return limits_; }
+  // True when `text` is longer than a message the engine translates.
+  bool TooLong(std::wstring_view text) const { return text.size() > limits_.longestMessage; }
+
+  // The whole text translated, or nothing: the text TooLong, a stage missing,
+  // crashed, hung past its time bound (10 s), printed more than its output
+  // bound or something that is not a translation, or `stop` was requested. A
+  // pipeline that failed is ended and started again for the next message.
+  // Never half a message.
   std::optional<OfflineResult> Translate(const ApertiumPair& pair, std::wstring_view text,
                                          std::stop_token stop = {});
+  // The same, but with no more time than until `deadline` (when that is
+  // earlier than the time bound); nothing at once, and the pipeline left as it
+  // is, when the deadline has already passed.
+  using Clock = std::chrono::steady_clock;
+  std::optional<OfflineResult> Translate(const ApertiumPair& pair, std::wstring_view text,
+                                         Clock::time_point deadline, std::stop_token stop = {});
 
   // Ends every running pipeline now (quitting); a later Translate starts again.
   void StopAll();
@@ -95,9 +113,12 @@ class ApertiumEngine {
 // `knownSource` (the contact's per-contact or profile language) when a pair
 // from it into `target` is installed; otherwise every pair into `target` is
 // tried and the one whose output has the fewest unknown words wins. Nothing
-// when no candidate knows at least half of the message's words, or when the
+// when no candidate knows at least half of the message's words, when the
 // message already reads as `target` (a pair out of `target` knows more of its
-// words than any candidate).
+// words than any candidate), or when the engine's time bound passes before the
+// guess is done: the pairs share that one bound, so a message that hangs one
+// pipeline holds the caller no longer than a message with a known language.
+// A message the engine finds TooLong is not tried.
 struct IncomingTranslation {
   const ApertiumPair* pair = nullptr;
   OfflineResult result;

@@ -78,10 +78,13 @@ Pipeline::~Pipeline() {
 }
 
 std::optional<std::string> Pipeline::Run(std::string_view payload, std::size_t maxOutput,
-                                         std::chrono::milliseconds limit, std::stop_token stop) {
+                                         std::chrono::milliseconds limit, std::stop_token stop,
+                                         Clock::time_point latest) {
   if (abort_ < 0 || stop.stop_requested()) return std::nullopt;
   std::lock_guard use(use_);
-  const auto deadline = Clock::now() + limit;
+  const auto now = Clock::now();
+  if (now >= latest) return std::nullopt;
+  const auto deadline = latest - now > limit ? now + limit : latest;
   {
     std::lock_guard state(state_);
     // An Abort before this message was meant for the one before it.

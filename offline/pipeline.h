@@ -37,10 +37,14 @@ class Pipeline {
   // '\0'. Starts the stages when they are not running or one of them has
   // ended. Nothing — and the group ended, to start again next time — when a
   // stage cannot start, ends, or does not answer exactly one '\0'-terminated
-  // reply within `limit` and `maxOutput` bytes, or `stop` or Abort cuts in.
-  // One message at a time: a second caller waits for the first.
+  // reply within `limit` (counted once the pipeline is this message's) and
+  // `maxOutput` bytes, before `latest`, or `stop` or Abort cuts in. When
+  // `latest` has passed before the message could be sent, nothing, and the
+  // stages are left as they were. One message at a time: a second caller
+  // waits for the first.
   std::optional<std::string> Run(std::string_view payload, std::size_t maxOutput,
-                                 std::chrono::milliseconds limit, std::stop_token stop);
+                                 std::chrono::milliseconds limit, std::stop_token stop,
+                                 Clock::time_point latest = Clock::time_point::max());
 
   // From any thread, at once: asks the group to end (SIGTERM) and wakes a Run
   // in progress, which then returns nothing. Does not wait.

@@ -91,7 +91,7 @@ bool IsSpace(wchar_t c) { return c == L' ' || (c < 0x20 && c != 0); }
 
 }  // namespace
 
-std::string EncodeForStream(std::wstring_view text, std::string_view tag) {
+std::string EncodeForStream(std::wstring_view text, std::string_view tag, std::size_t longestWord) {
   std::wstring out;
   out.reserve(text.size() + text.size() / 8 + 4);
   std::size_t i = 0;
@@ -108,9 +108,23 @@ std::string EncodeForStream(std::wstring_view text, std::string_view tag) {
       else
         out.append(L"[").append(run).append(L"]");
     } else {
-      if (IsReserved(c)) out += L'\\';
-      out += c;
-      ++i;
+      // A run of word and punctuation characters up to the next space: the
+      // unit whose length the analyser is slow on.
+      std::size_t end = i;
+      std::size_t length = 0;
+      for (; end < text.size() && (text[end] == 0 || !GoesInSuperblank(text[end])); ++end)
+        if (text[end] != 0) ++length;
+      const bool passThrough = length > longestWord;
+      // Inside a superblank the stages would still read an unescaped '^' as a
+      // word's start (and '[', ']', '\\' as their own); escaped, every
+      // reserved character comes through as it was.
+      if (passThrough) out += L'[';
+      for (; i < end; ++i) {
+        if (text[i] == 0) continue;
+        if (IsReserved(text[i])) out += L'\\';
+        out += text[i];
+      }
+      if (passThrough) out += L']';
     }
   }
   out += L".[";

@@ -76,6 +76,10 @@ void Say(StatusReporter* status, const std::wstring& text) {
   if (status != nullptr) status->StatusLine(text);
 }
 
+void SayOfMessage(StatusReporter* status, const std::wstring& text) {
+  if (status != nullptr) status->MessageStatusLine(text);
+}
+
 // The outgoing message through the installed pair; empty when there is none
 // (the user is told which) or it failed.
 std::wstring TranslateOffline(const OutgoingCodes& codes, std::wstring_view message,
@@ -90,6 +94,10 @@ std::wstring TranslateOffline(const OutgoingCodes& codes, std::wstring_view mess
   const offline::ApertiumPair* pair = engine->Find(codes.source, codes.target);
   if (pair == nullptr) {
     Say(context.status, MissingOfflinePair(codes.source, codes.target));
+    return {};
+  }
+  if (engine->TooLong(message)) {
+    SayOfMessage(context.status, OfflineMessageTooLong(message.size(), engine->Limits().longestMessage));
     return {};
   }
   std::optional<offline::OfflineResult> result = engine->Translate(*pair, message, context.stop);
@@ -112,6 +120,10 @@ std::wstring TranslateReceivedOffline(std::wstring_view message, std::wstring_vi
   offline::ApertiumEngine* engine = context.offline;
   if (engine == nullptr || !engine->Installed()) {
     Say(context.status, std::wstring(kOfflineNotInstalled));
+    return {};
+  }
+  if (engine->TooLong(message)) {
+    SayOfMessage(context.status, OfflineMessageTooLong(message.size(), engine->Limits().longestMessage));
     return {};
   }
   std::optional<offline::IncomingTranslation> result = offline::TranslateReceived(
@@ -166,6 +178,11 @@ void StatusOncePerRun::StatusLine(const std::wstring& text) {
 std::wstring MissingOfflinePair(std::wstring_view from, std::wstring_view to) {
   return L"No offline translation from " + offline::LanguageName(from) + L" to " + offline::LanguageName(to) +
          L" is installed";
+}
+
+std::wstring OfflineMessageTooLong(std::size_t length, std::size_t longest) {
+  return L"Not translated: the message has " + std::to_wstring(length) +
+         L" characters, more than the offline translator takes (" + std::to_wstring(longest) + L")";
 }
 
 std::wstring ComposeOutgoingText(Service service, const settings::Settings& s, std::wstring_view message,

@@ -4,6 +4,7 @@
 // translated into the user's language for the log pane (and the chat when
 // wanted). Every failure is silent: the chat stays as it was.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -63,14 +64,19 @@ class StatusReporter {
  public:
   virtual ~StatusReporter() = default;
   virtual void StatusLine(const std::wstring& text) = 0;
+  // A line about one message (why it was left untranslated), said for each
+  // message it is true of.
+  virtual void MessageStatusLine(const std::wstring& text) { StatusLine(text); }
 };
 
 // Passes each distinct line on once per run: a missing language pair is
-// worth saying at its first message, not at every one. Thread-safe.
+// worth saying at its first message, not at every one. Lines about one
+// message pass every time. Thread-safe.
 class StatusOncePerRun final : public StatusReporter {
  public:
   explicit StatusOncePerRun(StatusReporter& out) : out_(out) {}
   void StatusLine(const std::wstring& text) override;
+  void MessageStatusLine(const std::wstring& text) override { out_.MessageStatusLine(text); }
 
  private:
   StatusReporter& out_;
@@ -83,6 +89,9 @@ class StatusOncePerRun final : public StatusReporter {
 inline constexpr std::wstring_view kOfflineNotInstalled =
     L"The offline translator (Apertium) is not installed";
 std::wstring MissingOfflinePair(std::wstring_view from, std::wstring_view to);
+// What it says when a message is too long for the offline translator, which
+// leaves it as it is.
+std::wstring OfflineMessageTooLong(std::size_t length, std::size_t longest);
 
 struct OutgoingJobContext {
   const settings::Settings& settings;  // a copy taken when the job starts

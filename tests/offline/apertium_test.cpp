@@ -92,6 +92,51 @@ TEST_F(RealPair, ALongMessageIsTranslatedWholeOrNotAtAll) {
   EXPECT_EQ(English(L"The dog.")->text, L"El perro.");
 }
 
+// Runs that would hold the analyser for seconds (its time grows far faster
+// than a word's length) come back exactly as written, without delay, and the
+// sentences around them are translated as usual.
+TEST_F(RealPair, ALongRunPassesThroughAndTheRestIsTranslated) {
+  // A bound on the message far above these, so only the bound on runs acts.
+  offline::ApertiumEngine roomy(kSystemModes, {.longestMessage = 1 << 20});
+  const offline::ApertiumPair& english = *roomy.Find(L"en", L"es");
+  const std::wstring digits(40000, L'7');
+  const std::wstring letters(120000, L'b');
+  // A link-like run holding every character the stages give a meaning to.
+  std::wstring link = L"https://example.org/a^b$c[d]e\\f@g<h>{i}/j";
+  while (link.size() <= 100) link += L"k=l&";
+  struct Case {
+    const char* why;
+    std::wstring text, translation;
+    std::size_t words, unknown;
+  };
+  const Case cases[] = {
+      {"digits alone", digits, digits, 0, 0},
+      {"one long word alone", letters, letters, 0, 0},
+      {"digits between sentences", L"The dog is big. " + digits + L" The cat is red.",
+       L"El perro es grande. " + digits + L" El gato es rojo.", 8, 0},
+      {"a long word in a sentence", L"The dog " + letters + L" is big.",
+       L"El perro " + letters + L" es grande.", 4, 0},
+      {"a link", L"The link is " + link + L" now", L"El enlace es " + link + L" ahora", 4, 0},
+      // The bound: a run of 100 characters still goes to the analyser (which
+      // marks it unknown), one of 101 does not.
+      {"a run at the bound", L"The dog is big " + std::wstring(100, L'q'),
+       L"El perro es grande " + std::wstring(100, L'q'), 5, 1},
+      {"a run over the bound", L"The dog is big " + std::wstring(101, L'q'),
+       L"El perro es grande " + std::wstring(101, L'q'), 4, 0},
+  };
+  for (const Case& c : cases) {
+    const auto result = roomy.Translate(english, c.text);
+    ASSERT_TRUE(result) << c.why;
+    EXPECT_TRUE(result->text == c.translation)
+        << c.why << ": " << testing::PrintToString(result->text.substr(0, 80));
+    EXPECT_EQ(result->words, c.words) << c.why;
+    EXPECT_EQ(result->unknown, c.unknown) << c.why;
+  }
+  // A received message of one long run is no translation.
+  EXPECT_EQ(offline::TranslateReceived(roomy, digits, L"es", L""), std::nullopt);
+  EXPECT_EQ(offline::TranslateReceived(roomy, letters, L"en", L""), std::nullopt);
+}
+
 TEST_F(RealPair, TwoThreadsShareTheEngine) {
   auto work = [](std::wstring_view from, std::wstring_view to, std::wstring_view text,
                  std::wstring_view want) {

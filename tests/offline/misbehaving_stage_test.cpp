@@ -138,6 +138,75 @@ TEST_F(MisbehavingStage, StopAllAndAStopRequestEndAHangingMessage) {
   ExpectAllEnded(other);
 }
 
+// The language guess tries each pair into the target language, then each pair
+// out of it. A pair that hangs uses up the one bound of the whole guess: the
+// pairs after it are never started, and the guess gives up.
+TEST_F(MisbehavingStage, TheLanguageGuessHasOneTimeBoundForAllItsPairs) {
+  struct Case {
+    const char* why;
+    // Each mode and its behaviour; "echo" is a quick pair of real filters.
+    // The guess takes them in this order: by the source language's name, the
+    // pairs into English, then the pairs out of it.
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::vector<std::string> neverStarted;
+    bool translated;
+  };
+  const Case cases[] = {
+      {"nothing hangs: the guess is made", {{"fra-eng", "echo"}, {"eng-por", "echo"}}, {}, true},
+      {"the first pair into the target hangs",
+       {{"fra-eng", "hang"}, {"deu-eng", "pass"}, {"ita-eng", "pass"}, {"eng-por", "pass"}},
+       {"deu-eng", "ita-eng", "eng-por"},
+       false},
+      {"the check that the message is not in English already hangs",
+       {{"fra-eng", "echo"}, {"deu-eng", "echo"}, {"eng-ita", "ignore-term"}, {"eng-por", "pass"}},
+       {"eng-por"},
+       false},
+  };
+  for (const Case& c : cases) {
+    {
+      for (const auto& [mode, behaviour] : c.pairs)
+        behaviour == "echo" ? AddEchoPair(mode) : static_cast<void>(AddPair(mode, behaviour));
+      AddEchoPair("spa-eng");
+      // Far from seconds: whether or not the hanging stage got as far as
+      // reading the message, the bound is gone once it fails.
+      offline::ApertiumEngine engine(folder_.path(), {.timeBound = 500ms, .endGrace = 100ms});
+
+      const auto guessed = offline::TranslateReceived(engine, L"Bonjour mon ami", L"en", L"");
+      EXPECT_EQ(guessed.has_value(), c.translated) << c.why;
+      for (const std::string& mode : c.neverStarted)
+        EXPECT_FALSE(std::filesystem::exists(folder_.path() / mode / "pids")) << c.why << ": " << mode;
+      for (const auto& [mode, behaviour] : c.pairs) ExpectAllEnded(folder_.path() / mode);
+
+      // The next message has a bound of its own.
+      const auto known = offline::TranslateReceived(engine, L"hola amigo", L"en", L"es");
+      ASSERT_TRUE(known) << c.why;
+      EXPECT_EQ(known->result.text, L"hola amigo");
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+      std::filesystem::remove_all(entry.path());
+  }
+}
+
+// A message longer than the engine takes never reaches a stage; one at the
+// bound does.
+TEST_F(MisbehavingStage, AMessageOverTheLengthBoundIsNotTranslated) {
+  const std::filesystem::path files = AddPair("eng-spa", "pass");
+  offline::ApertiumEngine engine(folder_.path(), {.timeBound = 1h, .endGrace = 100ms, .longestMessage = 20});
+  const offline::ApertiumPair& pair = engine.Pairs().at(0);
+  const std::wstring atBound = L"Good morning friends";
+  const std::wstring over = atBound + L"!";
+  ASSERT_EQ(atBound.size(), 20u);
+
+  EXPECT_TRUE(engine.TooLong(over));
+  EXPECT_EQ(engine.Translate(pair, over), std::nullopt);
+  EXPECT_EQ(offline::TranslateReceived(engine, over, L"es", L"en"), std::nullopt);
+  EXPECT_EQ(offline::TranslateReceived(engine, over, L"es", L""), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(files / "pids")) << "a stage was started for it";
+
+  EXPECT_FALSE(engine.TooLong(atBound));
+  EXPECT_EQ(engine.Translate(pair, atBound)->text, atBound);
+}
+
 TEST_F(MisbehavingStage, TheEngineEndsItsPipelinesWhenItGoes) {
   const std::filesystem::path files = AddPair("eng-spa", "pass");
   {

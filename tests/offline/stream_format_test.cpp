@@ -32,6 +32,43 @@ TEST(StreamFormat, TextSurvivesTheRoundTripUnchanged) {
   EXPECT_EQ(DecodeFromStream(EncodeForStream(withNul, "1"), withNul, "1")->text, L"ab c");
 }
 
+// A run longer than the bound reaches the stages only inside a superblank, so
+// no stage reads it as words; a run at the bound still goes as words.
+TEST(StreamFormat, ARunLongerThanTheBoundTravelsInASuperblank) {
+  const std::wstring atBound(10, L'a');
+  const std::wstring overBound(11, L'7');
+  // Every character the stages treat as their own, in a run over the bound.
+  const std::wstring reserved = L"x^y$z/[a]\\b@c<d>{e}";
+  struct Case {
+    const char* why;
+    std::wstring text;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"at the bound: words", L"Hi " + atBound + L" you", "Hi aaaaaaaaaa you.[1]"},
+      {"over the bound: a superblank", L"Hi " + overBound + L" you", "Hi [77777777777] you.[1]"},
+      {"the whole run between spaces counts, punctuation too", L"(a,b.c-d?e)!", "[(a,b.c-d?e)!].[1]"},
+      {"reserved characters escaped inside it", reserved, "[x\\^y\\$z\\/\\[a\\]\\\\b\\@c\\<d\\>\\{e\\}].[1]"},
+      {"'*', '#' and '~' go in superblanks of their own and end a run", L"aaaaaaaaaa*aaaaaaaaaa#",
+       "aaaaaaaaaa[*]aaaaaaaaaa[#].[1]"},
+      {"NULs are dropped, not counted", std::wstring(L"aaaaa\0\0\0aaaaa b", 15), "aaaaaaaaaa b.[1]"},
+      {"line breaks and spaces end a run", L"aaaaaaaaaa\naaaaaaaaaa  aaaaaaaaaa",
+       "aaaaaaaaaa[\n]aaaaaaaaaa[  ]aaaaaaaaaa.[1]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeForStream(c.text, "1", 10), c.encoded) << c.why;
+    // Passed on unchanged, everything comes back as it was written.
+    const auto back = DecodeFromStream(EncodeForStream(c.text, "1", 10), c.text, "1");
+    ASSERT_TRUE(back) << c.why;
+    std::wstring withoutNuls = c.text;
+    std::erase(withoutNuls, L'\0');
+    EXPECT_EQ(back->text, withoutNuls) << c.why;
+  }
+  // A run passed through is no word: it is neither known nor unknown.
+  const auto counted = DecodeFromStream(EncodeForStream(L"Hi " + overBound + L"x you", "1", 10), L"x", "1");
+  EXPECT_EQ(counted->words, 2u);
+}
+
 TEST(StreamFormat, ApertiumsMarksGoAndAreCounted) {
   struct Case {
     std::string_view output;

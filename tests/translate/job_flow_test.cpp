@@ -490,4 +490,37 @@ TEST_F(OfflineJobs, IncomingIsTranslatedOfflineAndShownLikeAWebTranslation) {
   }
 }
 
+// A message longer than the offline translator takes stays as it was; the
+// status line says why, for every such message, each time.
+TEST_F(OfflineJobs, AMessageTooLongForTheOfflineTranslatorIsLeftAloneWithAStatusLine) {
+  offline::ApertiumEngine small{modes.path(), {.longestMessage = 20}};
+  const std::wstring atBound = L"The house is big now";
+  ASSERT_EQ(atBound.size(), 20u);
+  settings::Settings s = Offline(L"en", L"es");
+  s.SkypeIntegration = 1;
+  s.TranslateIncomingLanguage = L"es";
+  s.TranslateInChat = 0;
+  EXPECT_EQ(Outgoing(&small, s, atBound),
+            (std::vector<std::wstring>{L"own ( (flag:es)  La casa es grande ahora )",
+                                       L"send #me/$alice;1 ( (flag:es)  La casa es grande ahora )"}));
+  EXPECT_EQ(Incoming(&small, s, atBound), std::vector<std::wstring>{L"log [Alice] La casa es grande ahora"});
+  EXPECT_TRUE(statuses.lines.empty());
+
+  const std::wstring over = atBound + L"!";
+  const std::wstring digits(40000, L'7');
+  EXPECT_TRUE(Outgoing(&small, s, over).empty());
+  EXPECT_TRUE(Outgoing(&small, s, over).empty());
+  EXPECT_TRUE(Incoming(&small, s, over).empty());
+  // The default bound, with a message that would hold the analyser for seconds.
+  s.TranslateIncomingLanguage = L"en";
+  EXPECT_TRUE(Incoming(&engine, s, digits).empty());
+  EXPECT_EQ(Incoming(&engine, s, L"El perro es peque\u00f1o"),
+            std::vector<std::wstring>{L"log [Alice] The dog is small"});
+  const std::wstring overSmall =
+      L"Not translated: the message has 21 characters, more than the offline translator takes (20)";
+  EXPECT_EQ(statuses.lines, (std::vector<std::wstring>{overSmall, overSmall, overSmall,
+                                                       L"Not translated: the message has 40000 characters, "
+                                                       L"more than the offline translator takes (5000)"}));
+}
+
 }  // namespace
