@@ -10,19 +10,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testlib import free_port, stop, wait_until  # noqa: E402,F401  (the tests import them from here)
+# The tests import these from here.
+from testlib import free_port, read_jsonl, stop, wait_until  # noqa: E402,F401
 
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 PYTHON = "/usr/bin/python3"
 SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenario.json")
-
-
-def read_jsonl(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except FileNotFoundError:
-        return []
 
 
 class WebServices:
