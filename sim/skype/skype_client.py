@@ -45,9 +45,10 @@ of input in interactive mode; it withdraws the announcement when it ends.
 
 class Transcript:
     """Every line received and sent, one JSON object per line. Entries are
-    kept until the stand-in has written its answers out to the X server, so
-    that a sent line's time is when it left, not when it was queued; they
-    reach the file in the order the lines came and went."""
+    kept until the stand-in writes what it sent out to the X server, so that a
+    sent line's time is when it left, not when it was queued; they reach the
+    file in the order the lines came and went, just before the lines reach the
+    X server, so whoever reacts to an answer finds it in the transcript."""
 
     def __init__(self, path, start):
         self.file = open(path, "w", encoding="utf-8")
@@ -128,6 +129,9 @@ class StandIn:
             self.api.handle(data.decode("utf-8", "replace"))
         finally:
             self.answering = None
+        # The answer leaves now, not after whatever else is waiting to be read:
+        # reading would send it anyway, unnoted in the transcript.
+        self.flush()
 
     def _on_dropped(self, sender, size):
         self.log(f"dropped a line of {size} bytes from window 0x{sender:x}")
@@ -171,10 +175,11 @@ class StandIn:
         self.stopping = True
 
     def flush(self):
-        """Writes out what was sent, then notes in the transcript when it left."""
-        self.transport.flush()
+        """Notes in the transcript that what was sent leaves now, then writes
+        it out to the X server."""
         if self.transcript:
             self.transcript.write_out(time.monotonic())
+        self.transport.flush()
 
     # -- main loop ----------------------------------------------------------------
 
@@ -227,6 +232,7 @@ class StandIn:
                     if fd == stdin:
                         if not self.view.feed(os.read(stdin, 1 << 16)):
                             self.stop()
+                        self.flush()
                     elif self.control and fd not in (wake_r, self.transport.fileno()):
                         self.control.on_readable(fd)
         finally:
