@@ -4,7 +4,8 @@ feature that would send a request switched off, and incoming messages
 delivered one after another. Prints the resident size after attaching, after
 20,000 and after 200,000 messages, side by side (target: the last two within
 5 %). About two to ten minutes, depending on the machine;
-TESSAVO_BENCH_MESSAGES="2000,20000" changes the two counts.
+TESSAVO_BENCH_MESSAGES="2000,20000" changes the two counts (200,400 with
+TESSAVO_BENCH_SHORT=1).
 
     /usr/bin/python3 bench/app/memory_growth.py [path/to/tessavo]
 """
@@ -195,7 +196,8 @@ def inner(program, counts):
 
 def main():
     program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "tessavo"))
-    counts = [int(n) for n in os.environ.get("TESSAVO_BENCH_MESSAGES", "20000,200000").split(",")]
+    default = "200,400" if os.environ.get("TESSAVO_BENCH_SHORT") == "1" else "20000,200000"
+    counts = [int(n) for n in os.environ.get("TESSAVO_BENCH_MESSAGES", default).split(",")]
     if len(counts) != 2 or not 0 < counts[0] < counts[1]:
         raise SystemExit("TESSAVO_BENCH_MESSAGES takes two increasing counts, e.g. 20000,200000")
     if os.environ.get("TESSAVO_BENCH_INNER"):

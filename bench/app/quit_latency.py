@@ -6,6 +6,8 @@ five quits each; target under 200 ms):
   (b) a translation stuck on a service that accepts and never answers;
   (c) a worker asleep: the start-up update check in its 2 s pause.
 
+TESSAVO_BENCH_SHORT=1: one quit each.
+
     /usr/bin/python3 bench/app/quit_latency.py [path/to/tessavo]
 """
 import os
@@ -21,7 +23,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 os.environ.setdefault("TESSAVO_SOURCE_DIR", ROOT)
 
-RUNS = 5
+RUNS = 1 if os.environ.get("TESSAVO_BENCH_SHORT") == "1" else 5
 SETTINGS = {
     "EnableTranslation": 1, "Translator": 0, "GoogleFromLang": "en", "GoogleToLang": "de",
     "SkypeIntegration": 0, "TranslateIncoming": 0, "EnableRobot": 0, "SpeechVoice": 0,

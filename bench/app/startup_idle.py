@@ -3,6 +3,7 @@ the time from process start to the main window shown (median of three
 starts), and the CPU time the program uses while attached to an idle client
 (default 30 seconds; TESSAVO_BENCH_IDLE_SECONDS changes it). The stand-in's
 own CPU time over the same period is printed as a reference.
+TESSAVO_BENCH_SHORT=1: one start and 2 idle seconds.
 
     /usr/bin/python3 bench/app/startup_idle.py [path/to/tessavo]
 """
@@ -18,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 TITLE = "Tessavo Varenth for Skype"
+SHORT = os.environ.get("TESSAVO_BENCH_SHORT") == "1"
 
 
 def cpu_seconds(pid):
@@ -79,7 +81,7 @@ def run_once(program, idle_seconds):
             deadline = time.monotonic() + 30
             while not attached(transcript) and time.monotonic() < deadline:
                 time.sleep(0.1)
-            time.sleep(6)  # the contact refresh and its rebuild are over
+            time.sleep(1 if SHORT else 6)  # the contact refresh and its rebuild are over
             program_before, skype_before = cpu_seconds(proc.pid), cpu_seconds(skype.pid)
             time.sleep(idle_seconds)
             program_cpu = cpu_seconds(proc.pid) - program_before
@@ -91,8 +93,8 @@ def run_once(program, idle_seconds):
 
 
 def inner(program):
-    idle_seconds = float(os.environ.get("TESSAVO_BENCH_IDLE_SECONDS", "30"))
-    starts = [run_once(program, 0)[0] for _ in range(2)]
+    idle_seconds = float(os.environ.get("TESSAVO_BENCH_IDLE_SECONDS", "2" if SHORT else "30"))
+    starts = [run_once(program, 0)[0] for _ in range(0 if SHORT else 2)]
     shown, program_cpu, skype_cpu = run_once(program, idle_seconds)
     starts.append(shown)
     print(f"start-up to main window shown: median {statistics.median(starts) * 1000:.0f} ms "

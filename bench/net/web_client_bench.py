@@ -5,7 +5,9 @@ tinyproxy (HTTP with Basic auth), side by side with curl --http1.0 making the
 same request the same number of times in one process, in the same run.
 
 Environment: BENCH_REQUESTS (default 500), TESSAVO_BENCH_BIN (the
-bench_web_client program; default build/bench/net/bench_web_client).
+bench_web_client program; default bench/net/bench_web_client in
+$TESSAVO_BUILD_DIR, else in build/), TESSAVO_BENCH_SHORT=1 (20 requests, one
+round).
 """
 
 import os
@@ -19,8 +21,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
 from testlib import free_port  # noqa: E402
 
-REQUESTS = int(os.environ.get("BENCH_REQUESTS", "500"))
-ROUNDS = 3
+SHORT = os.environ.get("TESSAVO_BENCH_SHORT") == "1"
+REQUESTS = int(os.environ.get("BENCH_REQUESTS", "20" if SHORT else "500"))
+ROUNDS = 1 if SHORT else 3
 USER, PASSWORD = "alice", "s3cret"
 UPDATE_HOST = "www.tessavo.com"
 
@@ -38,8 +41,8 @@ def wait_for_port(port, seconds=10):
 
 
 def find_program():
-    for candidate in (os.environ.get("TESSAVO_BENCH_BIN"),
-                      os.path.join(ROOT, "build/bench/net/bench_web_client")):
+    build = os.environ.get("TESSAVO_BUILD_DIR", os.path.join(ROOT, "build"))
+    for candidate in (os.environ.get("TESSAVO_BENCH_BIN"), os.path.join(build, "bench/net/bench_web_client")):
         if candidate and os.access(candidate, os.X_OK):
             return candidate
     sys.exit("web_client_bench: build bench_web_client first (scripts/build build)")
@@ -118,6 +121,7 @@ def main():
             print(f"{REQUESTS} requests per run, one connection each, to the stand-in on port {port};")
             print(f"best of {ROUNDS} rounds, WebClient and curl taking turns")
             print(f"{'route':24} {'WebClient req/s':>16} {'curl req/s':>12} {'ratio':>7}")
+            failed = []
             for name, args, curl_args in modes:
                 ours, theirs = 0.0, 0.0
                 for _ in range(ROUNDS):
@@ -125,6 +129,8 @@ def main():
                     theirs = max(theirs, run_curl(config, curl_args))
                 if ours and theirs:
                     print(f"{name:24} {ours:16.1f} {theirs:12.1f} {ours / theirs:7.2f}")
+                else:
+                    failed.append(name)
         finally:
             for process in reversed(processes):
                 process.terminate()
@@ -135,6 +141,8 @@ def main():
                     process.kill()
                     process.wait()
             log.close()
+    if failed:
+        sys.exit(f"web_client_bench: no figure for {', '.join(failed)}")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,8 @@
 //   - lines per second of 200-byte lines, program to client and back;
 //   - the round-trip latency of one 200-byte line (program -> client -> program);
 //   - the CPU time an attached, idle link uses (target: under 0.1% of one core).
-// Usage: bench_skype_transport [--idle-seconds N] (default 30)
+// Usage: bench_skype_transport [--lines N] [--round-trips N] [--idle-seconds N]
+//        (defaults 20000, 2000 and 30)
 
 #include <sys/resource.h>
 
@@ -61,8 +62,13 @@ struct LineCounter {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int idleSeconds = 30;
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::atoi(argv[i + 1]);
+  long lines = 20000;
+  int roundTrips = 2000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--idle-seconds") == 0) idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--lines") == 0) lines = std::max(1L, std::atol(argv[i + 1]));
+    if (std::strcmp(argv[i], "--round-trips") == 0) roundTrips = std::max(1, std::atoi(argv[i + 1]));
+  }
 
   skype_test::XvfbServer server;
   ::setenv("SKYPEDISPLAY", server.name().c_str(), 1);
@@ -96,30 +102,38 @@ int main(int argc, char** argv) {
   std::printf("skype transport: 200-byte lines over Xvfb %s\n", server.name().c_str());
 
   // Program -> client.
-  constexpr long kLines = 20000;
   peer.ClearLines();
   auto start = Clock::now();
-  for (long i = 0; i < kLines; ++i) link.SendCommand(line200);
-  peer.WaitForLines(kLines, 60s);
+  for (long i = 0; i < lines; ++i) link.SendCommand(line200);
+  if (peer.WaitForLines(static_cast<std::size_t>(lines), 60s).size() < static_cast<std::size_t>(lines)) {
+    std::fprintf(stderr, "the client did not receive every line\n");
+    return 1;
+  }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("  program -> client: %.0f lines/s (%ld lines in %.3f s)\n", kLines / seconds, kLines, seconds);
+  std::printf("  program -> client: %.0f lines/s (%ld lines in %.3f s)\n", lines / seconds, lines, seconds);
 
   // Client -> program.
   long base = received.count;
   start = Clock::now();
-  for (long i = 0; i < kLines; ++i) peer.SendLine(line200);
-  received.WaitFor(base + kLines);
+  for (long i = 0; i < lines; ++i) peer.SendLine(line200);
+  if (!received.WaitFor(base + lines)) {
+    std::fprintf(stderr, "the program did not receive every line\n");
+    return 1;
+  }
   seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("  client -> program: %.0f lines/s (%ld lines in %.3f s)\n", kLines / seconds, kLines, seconds);
+  std::printf("  client -> program: %.0f lines/s (%ld lines in %.3f s)\n", lines / seconds, lines, seconds);
 
   // Round trips, one at a time.
   const std::string echo = "ECHO" + line200.substr(4);
   std::vector<double> micros;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < roundTrips; ++i) {
     base = received.count;
     const auto sent = Clock::now();
     link.SendCommand(echo);
-    received.WaitFor(base + 1);
+    if (!received.WaitFor(base + 1)) {
+      std::fprintf(stderr, "an echo never came back\n");
+      return 1;
+    }
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
   }
   std::sort(micros.begin(), micros.end());

@@ -8,7 +8,8 @@ to the first audio sample, for a 10-word message, two ways side by side.
                     taken from --stdout (there may be no sound card here; a
                     real device adds its own opening time).
 
-Prints median and p90 in milliseconds; no limits are checked."""
+Prints median and p90 in milliseconds; no limits are checked. Twenty runs
+each way; two with TESSAVO_BENCH_SHORT=1."""
 import os
 import shutil
 import statistics
@@ -18,7 +19,7 @@ import tempfile
 import time
 
 MESSAGE = b"The quick brown fox jumps over the lazy dog near home."  # 10 words
-RUNS = 20
+RUNS = 2 if os.environ.get("TESSAVO_BENCH_SHORT") == "1" else 20
 
 
 def file_then_player(folder):

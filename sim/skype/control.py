@@ -237,6 +237,9 @@ class ControlServer:
             return
         c.inbuf += data
         self._run_lines(c)
+        # What the commands sent leaves (and is in the transcript) before
+        # their replies do, so a reply means the lines are on their way.
+        self.app.flush()
         self.on_writable(sock)
 
     def _run_lines(self, c):

@@ -44,22 +44,49 @@ of input in interactive mode; it withdraws the announcement when it ends.
 
 
 class Transcript:
+    """Every line received and sent, one JSON object per line. Entries are
+    kept until the stand-in writes what it sent out to the X server, so that a
+    sent line's time is when it left, not when it was queued; they reach the
+    file in the order the lines came and went, just before the lines reach the
+    X server, so whoever reacts to an answer finds it in the transcript."""
+
     def __init__(self, path, start):
         self.file = open(path, "w", encoding="utf-8")
         self.start = start
+        self.pending = []
 
-    def write(self, direction, data):
-        text = data.decode("utf-8", "replace")
-        entry = {"t": round(time.monotonic() - self.start, 6), "dir": direction, "line": text}
-        if direction == "recv":
-            try:
-                data.decode("utf-8")
-            except UnicodeDecodeError:
-                entry["hex"] = data.hex()
-        self.file.write(json.dumps(entry, ensure_ascii=False) + "\n")
+    def _seconds(self, when):
+        return round(when - self.start, 6)
+
+    def received(self, data, arrived):
+        entry = {"t": self._seconds(arrived), "dir": "recv", "line": data.decode("utf-8", "replace")}
+        try:
+            data.decode("utf-8")
+        except UnicodeDecodeError:
+            entry["hex"] = data.hex()
+        self.pending.append(entry)
+
+    def sent(self, data, answers=None):
+        """`answers`: when the received line arrived whose handling sent this
+        one (its answer or a notification it caused), or None."""
+        entry = {"t": None, "dir": "sent", "line": data.decode("utf-8", "replace")}
+        if answers is not None:
+            entry["answers"] = self._seconds(answers)
+        self.pending.append(entry)
+
+    def write_out(self, left):
+        """Writes the kept entries; the sent lines among them left at `left`."""
+        if not self.pending:
+            return
+        for entry in self.pending:
+            if entry["t"] is None:
+                entry["t"] = self._seconds(left)
+        self.file.write("".join(json.dumps(entry, ensure_ascii=False) + "\n" for entry in self.pending))
         self.file.flush()
+        self.pending = []
 
     def close(self):
+        self.write_out(time.monotonic())
         self.file.close()
 
 
@@ -68,6 +95,7 @@ class StandIn:
         self.start = time.monotonic()
         self.stopping = False
         self.client = None          # the window the program sends from
+        self.answering = None       # when the line being handled arrived
         self._timers = []
         self._seq = itertools.count()
         self.scenario = scenario_mod.load(args.scenario)
@@ -90,12 +118,20 @@ class StandIn:
     # -- lines to and from the program ------------------------------------------
 
     def _on_line(self, sender, data):
+        arrived = time.monotonic()
         if sender != self.client:
             self.api.new_session()
         self.client = sender
         if self.transcript:
-            self.transcript.write("recv", data)
-        self.api.handle(data.decode("utf-8", "replace"))
+            self.transcript.received(data, arrived)
+        self.answering = arrived
+        try:
+            self.api.handle(data.decode("utf-8", "replace"))
+        finally:
+            self.answering = None
+        # The answer leaves now, not after whatever else is waiting to be read:
+        # reading would send it anyway, unnoted in the transcript.
+        self.flush()
 
     def _on_dropped(self, sender, size):
         self.log(f"dropped a line of {size} bytes from window 0x{sender:x}")
@@ -113,7 +149,7 @@ class StandIn:
             return False
         self.transport.send_line(self.client, data)
         if self.transcript:
-            self.transcript.write("sent", data)
+            self.transcript.sent(data, self.answering)
         return True
 
     def send_event(self, piece, begin):
@@ -137,6 +173,13 @@ class StandIn:
 
     def stop(self):
         self.stopping = True
+
+    def flush(self):
+        """Notes in the transcript that what was sent leaves now, then writes
+        it out to the X server."""
+        if self.transcript:
+            self.transcript.write_out(time.monotonic())
+        self.transport.flush()
 
     # -- main loop ----------------------------------------------------------------
 
@@ -167,7 +210,7 @@ class StandIn:
             while not self.stopping:
                 self.transport.process_pending()
                 self._run_timers()
-                self.transport.flush()
+                self.flush()
                 if self.transport.pending():
                     continue
                 timeout = None
@@ -189,6 +232,7 @@ class StandIn:
                     if fd == stdin:
                         if not self.view.feed(os.read(stdin, 1 << 16)):
                             self.stop()
+                        self.flush()
                     elif self.control and fd not in (wake_r, self.transport.fileno()):
                         self.control.on_readable(fd)
         finally:

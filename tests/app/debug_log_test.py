@@ -1,41 +1,25 @@
 """The real program's debug log: with TESSAVO_DEBUG=1 the Skype link's trace
 lines reach standard error, each with a time stamp; without it they do not."""
-import json
 import os
 import re
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
-from testlib import wait_until  # noqa: E402
+from testlib import read, read_jsonl, stop, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 TRACE_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} (Status|Skype_x11|Net): ", re.M)
 CONNECTED = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Status: Connected to Skype$", re.M)
 
 
-
-
-def read(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
-
-
 def asked_for_details(transcript):
     # A contact's details are asked for only after the receive thread handled
     # the friends list, so the link's "Connected" trace lies before this.
-    for line in read(transcript).splitlines():
-        if line.strip():
-            entry = json.loads(line)
-            if entry["dir"] == "recv" and entry["line"].startswith("GET USER "):
-                return True
-    return False
+    return any(entry["dir"] == "recv" and entry["line"].startswith("GET USER ")
+               for entry in read_jsonl(transcript))
 
 
 def run(program, debug):
@@ -65,14 +49,8 @@ def run(program, debug):
             assert proc.wait(timeout=30) == 0
             return read(errors)
         finally:
-            for p in (proc, skype):
-                if p is not None and p.poll() is None:
-                    p.terminate()
-                    try:
-                        p.wait(timeout=10)
-                    except subprocess.TimeoutExpired:
-                        p.kill()
-                        p.wait()
+            stop(proc)
+            stop(skype)
 
 
 def main():

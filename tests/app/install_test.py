@@ -2,44 +2,23 @@
 program, its data, the link, the menu entry and the icons; the menu entry is
 valid; started through the link from another working folder, the program
 finds its data in its own folder and attaches to the stand-in Skype client."""
-import json
 import os
 import re
 import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from testlib import read, read_jsonl, stop, wait_until  # noqa: E402
 
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 PREFIX = "/usr"
 LIB = "lib/tessavo-varenth"
 
 
-def wait_until(predicate, timeout=60.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return True
-        time.sleep(0.1)
-    return False
-
-
-def read(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
-
-
 def attached(transcript):
-    for line in read(transcript).splitlines():
-        if line.strip():
-            entry = json.loads(line)
-            if entry["dir"] == "recv" and entry["line"] == "SEARCH FRIENDS":
-                return True
-    return False
+    return any(entry["dir"] == "recv" and entry["line"] == "SEARCH FRIENDS" for entry in read_jsonl(transcript))
 
 
 def check_layout(root):
@@ -90,24 +69,18 @@ def run_installed(link, program_folder, work):
                 # working folder that holds none of its data.
                 proc = subprocess.Popen([link], env=env, stderr=sink, cwd=work)
             folder_line = re.compile(r"Folders: Program folder: (.*)$", re.M)
-            assert wait_until(lambda: folder_line.search(read(errors))), read(errors)[-2000:]
+            assert wait_until(lambda: folder_line.search(read(errors)), 60), read(errors)[-2000:]
             found = folder_line.search(read(errors)).group(1)
             assert os.path.realpath(found) == os.path.realpath(program_folder), found
-            assert wait_until(lambda: attached(transcript)), "never attached"
+            assert wait_until(lambda: attached(transcript), 60), "never attached"
             # The quit sequence ran and saved the settings in the user's folder,
             # not in the program's.
             proc.send_signal(signal.SIGTERM)
             assert proc.wait(timeout=30) == 0
             assert os.path.isfile(os.path.join(home, "TessavoVarenth", "TessavoVarenth.ini"))
         finally:
-            for p in (proc, skype):
-                if p is not None and p.poll() is None:
-                    p.terminate()
-                    try:
-                        p.wait(timeout=10)
-                    except subprocess.TimeoutExpired:
-                        p.kill()
-                        p.wait()
+            stop(proc)
+            stop(skype)
 
 
 def main():

@@ -81,7 +81,8 @@ class MassMessageTest : public DialogTest {
   std::vector<std::string> Received() {
     std::ifstream file(home.path() / "skype-transcript.jsonl");
     std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
+    // A last line without its line end is still being written.
+    for (std::string line; std::getline(file, line) && !file.eof();) {
       const std::size_t at = line.find(R"("dir": "recv", "line": ")");
       if (at == std::string::npos) continue;
       std::string text = line.substr(at + 24);

@@ -3,7 +3,6 @@ it attaches; without a notification area its close box minimises the window,
 with one it hides it; a second start brings the running window to the front
 and ends; SIGTERM runs the quit sequence, which saves the settings. Settings
 out of range start the program all the same."""
-import json
 import os
 import select
 import signal
@@ -17,20 +16,10 @@ from Xlib import X
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "support"))
 import xwindows  # noqa: E402
-from testlib import wait_until  # noqa: E402
+from testlib import read_jsonl, stop, wait_until  # noqa: E402
 
 TITLE = "Tessavo Varenth for Skype"
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-
-
-
-
-def transcript_lines(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except FileNotFoundError:
-        return []
 
 
 def window_shown(dpy):
@@ -99,8 +88,8 @@ def main():
 
             # Attached: the handshake and the contact refresh reached the client.
             assert wait_until(lambda: any(e["dir"] == "recv" and e["line"] == "SEARCH FRIENDS"
-                                          for e in transcript_lines(transcript))), "never asked for friends"
-            assert any(e["line"] == "NAME Tessavo" for e in transcript_lines(transcript))
+                                          for e in read_jsonl(transcript))), "never asked for friends"
+            assert any(e["line"] == "NAME Tessavo" for e in read_jsonl(transcript))
             # Shown and laid out without the toolkit complaining (a control
             # allocated before its page was sized makes GTK warn).
             with open(errors, encoding="utf-8", errors="replace") as f:
@@ -157,14 +146,9 @@ def main():
             print(f"window smoke: FAILED: {error}")
             failures += 1
         finally:
-            for p in (proc, skype, sleeper):
-                if p is not None and p.poll() is None:
-                    p.terminate()
-                    try:
-                        p.wait(timeout=10)
-                    except subprocess.TimeoutExpired:
-                        p.kill()
-                        p.wait()
+            stop(proc)
+            stop(skype)
+            stop(sleeper)
     sys.exit(1 if failures else 0)
 
 

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "support/eventually.h"
 #include "support/test_process.h"
 
 namespace {
@@ -64,14 +65,17 @@ pid_t StartWithGrandchild(base::ChildProcess& child, const std::string& script) 
   const std::string file = std::string(folder) + "/pid";
   if (!child.Start({"sh", "-c", script, "sh", file})) return -1;
   std::string text;
-  while (text.empty() || text.back() != '\n') {
-    std::ifstream in(file);
-    std::getline(in, text, '\0');
-    std::this_thread::sleep_for(5ms);  // the shell has not written it yet
-  }
+  // Until the shell has written the whole line.
+  const bool written = testing_support::Eventually(
+      [&] {
+        std::ifstream in(file);
+        std::getline(in, text, '\0');
+        return !text.empty() && text.back() == '\n';
+      },
+      60s);
   std::remove(file.c_str());
   ::rmdir(folder);
-  return static_cast<pid_t>(std::stol(text));
+  return written ? static_cast<pid_t>(std::stol(text)) : -1;
 }
 
 TEST(ChildProcess, WaitsEndOnStopAndStopEndsTheWholeGroup) {
@@ -87,7 +91,7 @@ TEST(ChildProcess, WaitsEndOnStopAndStopEndsTheWholeGroup) {
     SCOPED_TRACE(c.name);
     base::ChildProcess child;
     const pid_t grandchild = StartWithGrandchild(child, c.script);
-    ASSERT_GT(grandchild, 0);
+    ASSERT_GT(grandchild, 0) << "the shell never wrote its child's pid";
 
     std::stop_source stop;
     std::promise<void> waiting;
@@ -102,7 +106,9 @@ TEST(ChildProcess, WaitsEndOnStopAndStopEndsTheWholeGroup) {
 
     child.Stop(50ms);
     EXPECT_FALSE(child.Running());
-    while (!ProcessEnded(grandchild)) std::this_thread::sleep_for(5ms);  // the signal is on its way
+    // The signal is on its way.
+    EXPECT_TRUE(testing_support::Eventually([&] { return ProcessEnded(grandchild); }, 30s))
+        << "the grandchild " << grandchild << " outlived its group's end";
   }
 }
 

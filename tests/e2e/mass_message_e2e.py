@@ -6,7 +6,6 @@ texts' echoes are not translated, while a message the user types still is."""
 import os
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import keyboard  # noqa: E402
@@ -29,9 +28,10 @@ def main():
     try:
         session = Session(program, services, SETTINGS,
                           scenario=os.path.join(SOURCE, "sim", "skype", "demo_scenario.json"))
-        # The last contact's details: the refresh is over and the pickers follow.
-        assert wait_until(lambda: session.sent_line("USER erik.sand LANGUAGE"), 30), "contacts never known"
-        time.sleep(1.0)  # the window rebuilds its pickers before the keys arrive
+        # The session starts once the contact refresh has had its last answer;
+        # the window rebuilds its pickers from it as the refresh returns, well
+        # before the keys below reach the group list (pages first, then the list).
+        assert session.contacts_refreshed(), "contacts never known"
         # "Travel buddies" is the second group; the text has a trailing blank line to be trimmed.
         assert keyboard.broadcast(xwindows.open_display(), "Hi <FirstName>,\nsee you, <Contact> (<LastName>)!\n", 1)
         assert wait_until(lambda: sum(line.startswith("CHATMESSAGE #") for line in received(session)) == 3, 30), \

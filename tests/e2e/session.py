@@ -7,22 +7,14 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from testlib import free_port, stop, wait_until  # noqa: E402,F401  (the tests import them from here)
+# The tests import these from here.
+from testlib import free_port, read, read_jsonl, stop, wait_until  # noqa: E402,F401
 
 SOURCE = os.environ.get("TESSAVO_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 PYTHON = "/usr/bin/python3"
 SCENARIO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "scenario.json")
-
-
-def read_jsonl(path):
-    try:
-        with open(path, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
-    except FileNotFoundError:
-        return []
 
 
 class WebServices:
@@ -106,7 +98,9 @@ class Session:
     """A fresh HOME with the given settings, the stand-in Skype client and the
     program, attached and with its contacts known."""
 
-    def __init__(self, program, services, settings, env_extra=None, scenario=SCENARIO, stderr=None):
+    def __init__(self, program, services, settings, env_extra=None, scenario=None, stderr=None):
+        # Looked up now, so that a test can set the module's SCENARIO for all its sessions.
+        scenario = scenario or SCENARIO
         self.folder = tempfile.mkdtemp(prefix="tessavo-e2e-")
         self.home = self.folder
         os.makedirs(os.path.join(self.home, "TessavoVarenth"))
@@ -123,12 +117,35 @@ class Session:
         if not self.skype.stdout.readline().startswith(b"READY"):
             self.close()
             raise RuntimeError("Skype stand-in did not start")
+        with open(scenario, encoding="utf-8") as f:
+            self.scenario = json.load(f)
         self.program = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
-        # Attached and the contact's details known: the log header needs the full name.
-        if not wait_until(lambda: self.sent_line("USER alice LANGUAGE"), 30):
+        # Attached and the contacts known: the log header needs the full name,
+        # and a refresh still under way empties the table before it fills it.
+        if not wait_until(self.contacts_refreshed, 30):
             self.close()
-            raise RuntimeError("the program never attached and asked for the contacts")
-        time.sleep(0.3)
+            raise RuntimeError("the program never attached and finished asking for its contacts")
+
+    def contacts_refreshed(self):
+        """Whether the stand-in has answered everything the program's contact
+        refresh asks. On attaching, the program asks for its friends twice (in
+        its handshake, and in the refresh it starts at once), and after each
+        list for every friend's details; the friends' authorisation leads it to
+        the groups and their members. A refresh is over with the last answer."""
+        events = read_jsonl(self.transcript)
+        questions = [e for e in events if e["dir"] == "recv"]
+        answered = {e["answers"] for e in events if e["dir"] == "sent" and "answers" in e}
+        if any(q["t"] not in answered for q in questions if q["line"].split()[:1] in (["GET"], ["SEARCH"])):
+            return False
+        searches = [i for i, q in enumerate(questions) if q["line"] == "SEARCH FRIENDS"]
+        if len(searches) < 2:
+            return False
+        asked_since = {q["line"] for q in questions[searches[-1]:]}
+        asked = {q["line"] for q in questions}
+        friends = [f["handle"] for f in self.scenario.get("friends", [])]
+        groups = [g["id"] for g in self.scenario.get("groups", [])]
+        return (all(f"GET USER {handle} LANGUAGE" in asked_since for handle in friends)
+                and all(f"GET GROUP {gid} USERS" in asked for gid in groups))
 
     def sent_line(self, prefix):
         return any(e["dir"] == "sent" and e["line"].startswith(prefix) for e in read_jsonl(self.transcript))

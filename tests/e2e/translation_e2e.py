@@ -7,11 +7,11 @@ through a SOCKS5 proxy with a password, and with a wrong password, which must
 leave the chat as it was (so the traffic does go through the proxy), and through
 an HTTP proxy, which needs an absolute URL even where the request has a bare path."""
 import base64
+import re
 import sys
 import tempfile
-import time
 
-from session import MicroSocks, Session, TinyProxy, WebServices, wait_until
+from session import MicroSocks, Session, TinyProxy, WebServices, read, wait_until
 
 GERMAN = {
     "EnableTranslation": 1, "TranslateIncoming": 1, "TranslateIncomingLanguage": "en", "TranslateInChat": 1,
@@ -60,13 +60,24 @@ def run_case(program, services, proxies, translator, integration, password, prox
         proxy = proxies[proxy_type]
         settings.update(ProxyEnable=1, ProxyType=proxy_type, ProxyAddress="127.0.0.1", ProxyPort=proxy.port,
                         ProxyUsername=PROXY_USER, ProxyPassword=scrambled(password))
+    refused = password is not None and password != PROXY_PASSWORD
+    env, log = {}, None
+    if refused:
+        # The debug log shows each attempt through the proxy end; with no
+        # update check, the translations are all that goes through it.
+        settings.update(ManualUpdateCheck=1)
+        env = {"TESSAVO_DEBUG": "1"}
+        log = tempfile.NamedTemporaryFile("w", prefix="tessavo-proxy-", suffix=".txt")
     first_request = len(services.requests())
-    session = Session(program, services, settings)
+    session = Session(program, services, settings, env_extra=env, stderr=log)
     try:
         typed = int(session.control("type alice Hello"))
-        if password is not None and password != PROXY_PASSWORD:
+        if refused:
             session.control("deliver alice Hallo")
-            time.sleep(3)  # both jobs, each with its one retry
+            # Both jobs, each tried once more after its first failure.
+            failed = re.compile(r"^.* Net: socks5: .* -> failed", re.M)
+            assert wait_until(lambda: len(failed.findall(read(log.name))) >= 4), \
+                f"the proxy was not tried twice for each job: {read(log.name)[-2000:]}"
             assert len(session.messages()) == 2, f"chat changed: {session.messages()}"
             assert not session.received("SET CHATMESSAGE"), "message rewritten"
             assert len(services.requests()) == first_request, "a request bypassed the proxy"
@@ -86,18 +97,28 @@ def run_case(program, services, proxies, translator, integration, password, prox
         session.control("deliver --age 60 alice Danke")
         session.control("deliver alice Hallo")
         assert wait_until(lambda: mine(session, "[Alice] Hello")), f"no incoming translation: {session.messages()}"
-        time.sleep(1.5)  # room for any wrong reaction to the echoes
+        # A wrong reaction to an echo would be one more job. Jobs run one at a
+        # time in order, so once the echo of the translation just posted has
+        # been read, one more incoming message, translated, comes after any.
+        posted = mine(session, "[Alice] Hello")[0]["id"]
+        assert wait_until(lambda: session.received(f"GET CHATMESSAGE {posted} BODY")), \
+            f"the echo of message {posted} was never read"
+        session.control("deliver alice Hallo")
+        assert wait_until(lambda: len(mine(session, "[Alice] Hello")) == 2), \
+            f"no second incoming translation: {session.messages()}"
         bodies = [m["body"] for m in session.messages()]
         assert not any("Thank" in b for b in bodies), f"old message translated: {bodies}"
         # Echoes of our own writing are not translated again: exactly one
-        # rewrite or one new message for the translation, one for the incoming.
+        # rewrite or one new message for the translation, one for each incoming.
         edits = session.received("SET CHATMESSAGE")
         sends = session.received("CHATMESSAGE #")
         assert len(edits) == (1 if rewrite else 0), f"edits: {edits}"
-        assert len(sends) == (1 if rewrite else 2), f"messages sent: {sends}"
+        assert len(sends) == (2 if rewrite else 3), f"messages sent: {sends}"
 
     finally:
         session.close()
+        if log is not None:
+            log.close()
 
 
 def main():

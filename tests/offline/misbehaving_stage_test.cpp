@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "offline/apertium.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 #include "support/test_process.h"
 
@@ -50,9 +51,12 @@ class MisbehavingStage : public testing::Test {
     for (pid_t pid : Pids(files)) EXPECT_TRUE(ProcessEnded(pid)) << "stage " << pid << " still runs";
   }
 
-  // Waits for a positive event: the stage has read the message.
+  // Waits for a positive event: the stage has read the message. A stage that
+  // never gets that far fails the test here; the caller's stop then ends the
+  // message, so the test goes on to its end rather than to ctest's limit.
   static void WaitForFile(const std::filesystem::path& file) {
-    while (!std::filesystem::exists(file)) std::this_thread::sleep_for(5ms);
+    if (!testing_support::Eventually([&] { return std::filesystem::exists(file); }, 60s))
+      ADD_FAILURE() << "the stage never read the message (no " << file << ")";
   }
 
   testing_support::TempDir folder_;

@@ -15,6 +15,7 @@
 #include "net/service_hosts.h"
 #include "scripted_server.h"
 #include "stand_in_environment.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -413,7 +414,8 @@ TEST(TalkRobot, StopEndsTheWait) {
   Rig rig(s, false);
   rig.Job(L"alice", L"Hello");
   rig.robot->Start();
-  while (!rig.clock.Waited()) std::this_thread::yield();
+  ASSERT_TRUE(testing_support::Eventually([&] { return rig.clock.Waited(); }, 60s))
+      << "the robot never began its wait before the answer";
   rig.robot->Stop();
   EXPECT_TRUE(rig.recorder.Calls().empty());
   EXPECT_EQ(LogLines(), mark);

@@ -356,6 +356,32 @@ class StandInTest(StandInFixture):
         self.assertEqual([(m["id"], m["from"], m["status"]) for m in messages],
                          [(int(mid), "demo.user", "SENT"), (int(posted), "demo.user", "SENT")])
 
+    def test_transcript_says_what_each_answer_answers_and_when_it_left(self):
+        self.attach()
+        self.peer.ask("GET USER alice FULLNAME", "USER alice FULLNAME Alice Moreno")
+        # What a control command sends is in the transcript before its reply comes.
+        mid = self.cmd("type alice Hi").split()[1]
+        entries = self.transcript_entries()
+        self.assertIn(f"CHATMESSAGE {mid} STATUS SENDING", [e["line"] for e in entries if e["dir"] == "sent"])
+        asked = {e["line"]: e["t"] for e in entries if e["dir"] == "recv"}
+        answers = {e["line"]: e for e in entries if e["dir"] == "sent"}
+        cases = [
+            # (sent line, the received line it answers or None)
+            ("OK", "NAME Tessavo"),
+            ("PROTOCOL 8", "PROTOCOL 8"),
+            ("USERSTATUS ONLINE", "PROTOCOL 8"),   # a notification the command caused
+            ("USER alice FULLNAME Alice Moreno", "GET USER alice FULLNAME"),
+            (f"CHATMESSAGE {mid} STATUS SENDING", None),   # the stand-in's own doing
+        ]
+        for line, question in cases:
+            with self.subTest(line=line):
+                entry = answers[line]
+                if question is None:
+                    self.assertNotIn("answers", entry)
+                else:
+                    self.assertEqual(entry["answers"], asked[question])
+                    self.assertGreaterEqual(entry["t"], entry["answers"])
+
     def test_leave_and_return(self):
         self.attach()
         self.assertEqual(self.instance_property(), self.window)

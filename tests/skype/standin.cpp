@@ -124,7 +124,8 @@ std::vector<std::pair<std::string, std::string>> StandIn::Transcript() const {
   std::vector<std::pair<std::string, std::string>> entries;
   std::ifstream in(dir_.path() / "transcript.jsonl");
   std::string line;
-  while (std::getline(in, line))
+  // A last line without its line end is still being written.
+  while (std::getline(in, line) && !in.eof())
     if (!line.empty()) entries.emplace_back(JsonString(line, "dir"), JsonString(line, "line"));
   return entries;
 }

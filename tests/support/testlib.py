@@ -1,5 +1,7 @@
 """What the Python tests and benchmarks share: waiting for a condition, a free
-loopback port, and ending a child process by its process id."""
+loopback port, reading files another process is still writing, and ending a
+child process by its process id."""
+import json
 import socket
 import subprocess
 import time
@@ -14,6 +16,28 @@ def wait_until(predicate, timeout=30.0, step=0.05):
             return value
         time.sleep(step)
     return None
+
+
+def read(path):
+    """The text of the file at `path` so far ("" while it does not exist)."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def read_jsonl(path):
+    """The entries of a JSON-lines file another process is still writing
+    (a stand-in's transcript or request log): complete lines only, since the
+    last one may be half written when we look."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return []
+    complete = data[:data.rfind(b"\n") + 1].decode("utf-8", "replace")
+    return [json.loads(line) for line in complete.splitlines() if line.strip()]
 
 
 def free_port():

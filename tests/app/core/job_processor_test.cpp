@@ -10,6 +10,7 @@
 
 #include "app/core/status_countdown.h"
 #include "base/cancellation.h"
+#include "support/eventually.h"
 
 namespace {
 
@@ -59,7 +60,9 @@ TEST(JobProcessor, OnePassTakesOneJobOfEachQueueInOrder) {
   processor.Append(JobQueue::OutgoingTranslation, Job(L"o2"));
   processor.Start();
   for (int q = 0; q < 4; ++q)
-    while (processor.Pending(static_cast<JobQueue>(q)) != 0) std::this_thread::yield();
+    EXPECT_TRUE(testing_support::Eventually([&] { return processor.Pending(static_cast<JobQueue>(q)) == 0; },
+                                            std::chrono::seconds(60)))
+        << "queue " << q << " was never emptied";
   processor.RequestStop();
   processor.Join();  // the last job finishes before the thread ends
   const std::vector<std::string> expected = {"0:m1", "1:m1", "2:m1", "3:o1", "0:m2", "1:m2",
@@ -76,7 +79,9 @@ TEST(JobProcessor, StopEndsTheRunningJobsWaitAndDropsQueuedJobs) {
   processor.Append(JobQueue::Robot, Job(L"late"));
   processor.Append(JobQueue::Speech, Job(L"late"));
   // Wait until the stuck job is running, then stop while the others are queued.
-  while (processor.Pending(JobQueue::IncomingTranslation) != 0) std::this_thread::yield();
+  EXPECT_TRUE(testing_support::Eventually(
+      [&] { return processor.Pending(JobQueue::IncomingTranslation) == 0; }, std::chrono::seconds(60)))
+      << "the first job never started";
   processor.RequestStop();
   processor.Append(JobQueue::Robot, Job(L"after-stop"));
   EXPECT_TRUE(processor.JoinUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));

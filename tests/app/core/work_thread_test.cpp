@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "base/cancellation.h"
+#include "support/eventually.h"
 
 namespace {
 
 using appcore::WorkRequest;
 using appcore::WorkThread;
+using namespace std::chrono_literals;
 
 TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {
   std::promise<void> release;
@@ -26,7 +28,8 @@ TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {
   });
   thread.Start();
   ASSERT_TRUE(thread.Post(WorkRequest::MassMessage));
-  while (thread.Running() != WorkRequest::MassMessage) std::this_thread::yield();
+  ASSERT_TRUE(testing_support::Eventually([&] { return thread.Running() == WorkRequest::MassMessage; }, 60s))
+      << "the broadcast never started";
 
   // While the first broadcast runs, more are ignored; other requests queue once each.
   EXPECT_FALSE(thread.Post(WorkRequest::MassMessage));
@@ -34,9 +37,10 @@ TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {
   EXPECT_FALSE(thread.Post(WorkRequest::RefreshContacts));
   EXPECT_TRUE(thread.Post(WorkRequest::ManualUpdateCheck));
   release.set_value();
-  while (!thread.Idle()) std::this_thread::yield();
+  EXPECT_TRUE(testing_support::Eventually([&] { return thread.Idle(); }, 60s))
+      << "the queued requests never ran";
   EXPECT_TRUE(thread.Post(WorkRequest::MassMessage)) << "a new broadcast once the last one ended";
-  while (!thread.Idle()) std::this_thread::yield();
+  EXPECT_TRUE(testing_support::Eventually([&] { return thread.Idle(); }, 60s)) << "the broadcast never ended";
   thread.RequestStop();
   thread.Join();
   EXPECT_FALSE(thread.Post(WorkRequest::RefreshContacts)) << "nothing runs after the end";
