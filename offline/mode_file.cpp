@@ -26,6 +26,8 @@ struct Word {
 std::optional<std::vector<std::vector<std::string>>> ParseModeLine(std::string_view line) {
   // One line; a trailing line break (or several) is only the file's end.
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // A NUL, quoted or not, would silently cut an argument when the stage starts.
+  if (line.find('\0') != std::string_view::npos) return std::nullopt;
 
   std::vector<std::vector<Word>> stages(1);
   Word word;

@@ -31,6 +31,7 @@ TEST(ModeLine, StagesAreArgumentVectorsThatFlushAtEveryMessage) {
 }
 
 TEST(ModeLine, MoreOfTheShellThanQuotingAndPipesIsRefused) {
+  using namespace std::string_view_literals;
   const std::string_view unsafe[] = {
       "lt-proc x.bin; rm -rf ~",
       "lt-proc x.bin > /tmp/out",
@@ -55,6 +56,9 @@ TEST(ModeLine, MoreOfTheShellThanQuotingAndPipesIsRefused) {
       "a \\",
       "(a)",
       "a $1x",
+      // A NUL inside quotes would cut the argument when the stage starts.
+      "lt-proc 'x.bin\0junk'"sv,
+      "lt-proc \"x\0\""sv,
   };
   for (std::string_view line : unsafe) EXPECT_EQ(ParseModeLine(line), std::nullopt) << line;
 }

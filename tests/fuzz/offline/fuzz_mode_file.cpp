@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (stages->empty()) std::abort();
     for (const std::vector<std::string>& argv : *stages) {
       if (argv.empty() || argv.front().empty()) std::abort();
+      // An argument with a NUL would be cut when the stage starts.
+      for (const std::string& arg : argv)
+        if (arg.find('\0') != std::string::npos) std::abort();
       if (std::find(argv.begin() + 1, argv.end(), "-z") == argv.end()) std::abort();
     }
   }
