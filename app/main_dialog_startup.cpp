@@ -9,6 +9,7 @@
 #include "app/window_events.h"
 #include "net/proxy_settings.h"
 #include "translate/language_tables.h"
+#include "translate/service_clients.h"
 #include "ui/interface_language.h"
 #include "ui/layout_helpers.h"
 
@@ -59,10 +60,8 @@ void MainDialog::SetControlsFromSettings() {
 void MainDialog::ApplyProxySettings() {
   net::ServiceClients* clients = workers->WebClients();
   if (clients == nullptr) return;
-  const settings::Settings s = settingsStore.Get();
-  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress,  s.ProxyPort,
-                                 s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
-  const net::ProxyResult result = net::ApplyProxySettings(*clients, proxy);
+  const net::ProxyResult result =
+      net::ApplyProxySettings(*clients, translate::ProxySettingsOf(settingsStore.Get()));
   if (!result) PostStatus(std::wstring(result.Message().begin(), result.Message().end()));
 }
 

@@ -14,10 +14,10 @@ class WindowReporter : public translate::JobReporter {
 
 translate::ContactLookup LookupIn(const skype::ContactBook& book) {
   return [&book](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
-    // A copy of the table: the receive thread may change it meanwhile.
-    for (const skype::Contact& contact : book.Contacts())
-      if (contact.handle == handle) return translate::ContactDetails{contact.fullName, contact.language};
-    return std::nullopt;
+    // A copy: the receive thread may change the table meanwhile.
+    const std::optional<skype::Contact> contact = book.ContactByHandle(handle);
+    if (!contact) return std::nullopt;
+    return translate::ContactDetails{contact->fullName, contact->language};
   };
 }
 

@@ -14,6 +14,7 @@
 #include "net/text_codec.h"
 #include "net/update_check.h"
 #include "settings/contact_lists.h"
+#include "translate/service_clients.h"
 
 namespace {
 
@@ -118,13 +119,8 @@ Workers::Consumers Workers::FeatureConsumers() {
 std::wstring Workers::SpokenLanguageOf(const std::wstring& author, const settings::Settings& s) {
   const settings::ContactPairList contactLanguages(s.TranslateOnlyList);
   const std::wstring* code = contactLanguages.Find(author);
-  std::wstring profileLanguage;
-  for (const skype::Contact& contact : link_.Contacts().Contacts())
-    if (contact.handle == author) {
-      profileLanguage = contact.language;
-      break;
-    }
-  return speech::SpokenLanguage(code != nullptr ? *code : std::wstring(), profileLanguage);
+  const std::optional<skype::Contact> contact = link_.Contacts().ContactByHandle(author);
+  return speech::SpokenLanguage(code != nullptr ? *code : std::wstring(), contact ? contact->language : L"");
 }
 
 void Workers::StartSpeech(const std::filesystem::path& folder) {
@@ -232,8 +228,7 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
   hooks.readSettings = [this] {
     const settings::Settings s = settings_.Get();
     return net::UpdateCheckSettings{s.ManualUpdateCheck != 0, s.LastUpdateCheck,
-                                    net::ProxySettings{s.ProxyEnable != 0, s.ProxyAddress, s.ProxyPort,
-                                                       s.ProxyType, s.ProxyUsername, s.ProxyPassword}};
+                                    translate::ProxySettingsOf(s)};
   };
   hooks.storeLastUpdateCheck = [this](std::int64_t now) {
     settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = now; });
@@ -252,12 +247,8 @@ void Workers::QueueChatMessage(const skype::ChatMessage& message) {
   // silences it.
   const std::uint64_t speechGeneration = player_ ? player_->Generation() : 0;
 
-  std::wstring header = message.fromHandle;
-  for (const skype::Contact& contact : link_.Contacts().Contacts())
-    if (contact.handle == message.fromHandle) {
-      if (!contact.fullName.empty()) header = contact.fullName;
-      break;
-    }
+  const std::optional<skype::Contact> author = link_.Contacts().ContactByHandle(message.fromHandle);
+  const std::wstring header = author && !author->fullName.empty() ? author->fullName : message.fromHandle;
   PostChatLog({header, message.body, !message.outgoing});
 
   appcore::MessageJob job{message.messageId,  message.body,    message.outgoing,

@@ -24,6 +24,13 @@ int ContactBook::FindContact(std::wstring_view handle) const {
   return FindContactLocked(handle);
 }
 
+std::optional<Contact> ContactBook::ContactByHandle(std::wstring_view handle) const {
+  std::lock_guard lock(mutex_);
+  const int index = FindContactLocked(handle);
+  if (index < 0) return std::nullopt;
+  return contacts_[static_cast<std::size_t>(index)];
+}
+
 int ContactBook::FindContactLocked(std::wstring_view handle) const {
   for (std::size_t i = 0; i < contacts_.size(); ++i)
     if (contacts_[i].handle == handle) return static_cast<int>(i);

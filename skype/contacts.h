@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ class ContactBook {
   std::vector<Group> Groups() const;
   // Index of the first contact with this handle, or -1.
   int FindContact(std::wstring_view handle) const;
+  // A copy of the first contact with this handle, or nothing.
+  std::optional<Contact> ContactByHandle(std::wstring_view handle) const;
 
   // Leaves `text` waiting for the dialog chat with the contact `handle` and
   // asks the client for that chat; the chat is brought to the front when it

@@ -156,9 +156,7 @@ std::wstring TranslateReceivedOnline(std::wstring_view message, std::wstring_vie
   // shared Google client; it closes when the job ends.
   net::WebClient client;
   client.SetTarget(net::kServicePort, net::kGoogleWebHost);
-  const net::ProxySettings proxy{s.ProxyEnable != 0, s.ProxyAddress,  s.ProxyPort,
-                                 s.ProxyType,        s.ProxyUsername, s.ProxyPassword};
-  net::ConfigurePerJobClient(client, proxy);
+  net::ConfigurePerJobClient(client, ProxySettingsOf(s));
 
   const ExchangeChannel channel{client, context.retryPause, context.stop};
   GoogleResult result = GoogleTranslate(channel, message, "auto", RequestCode(target), false);

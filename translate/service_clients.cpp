@@ -8,6 +8,10 @@
 #include "translate/service_exchanges.h"
 
 namespace translate {
+
+net::ProxySettings ProxySettingsOf(const settings::Settings& s) {
+  return {s.ProxyEnable != 0, s.ProxyAddress, s.ProxyPort, s.ProxyType, s.ProxyUsername, s.ProxyPassword};
+}
 namespace {
 
 // One exchange into a fresh buffer: the raw reply, or nothing when the final

@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "net/proxy_settings.h"
 #include "net/retry.h"
 #include "net/web_client.h"
+#include "settings/settings.h"
 #include "translate/google_exchange.h"
 
 namespace translate {
@@ -23,6 +25,9 @@ struct ExchangeChannel {
   // The job's stop token: quitting aborts the exchange and the retry pause.
   std::stop_token stop = {};
 };
+
+// The proxy the stored settings describe, for the web clients.
+net::ProxySettings ProxySettingsOf(const settings::Settings& s);
 
 // Each reply is read into a buffer of this many bytes; a longer one is cut.
 inline constexpr std::size_t kReplyCapacity = 100000;
