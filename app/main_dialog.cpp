@@ -20,7 +20,7 @@
 #include "app/window_events.h"
 #include "net/debug_log.h"
 #include "settings/settings_file.h"
-#include "translate/text_cleanup.h"
+#include "text/text_cleanup.h"
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
 #include "ui/contact_filter_dialog.h"

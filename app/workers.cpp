@@ -11,9 +11,9 @@
 #include "app/window_events.h"
 #include "net/debug_log.h"
 #include "net/proxy_settings.h"
-#include "net/text_codec.h"
 #include "net/update_check.h"
 #include "settings/contact_lists.h"
+#include "text/text_codec.h"
 #include "translate/service_clients.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "net/proxy_settings.h"
 
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 
 namespace net {
 

@@ -1,6 +1,6 @@
 #include "net/proxy_values.h"
 
-#include "net/encoding.h"
+#include "text/encoding.h"
 
 namespace net {
 

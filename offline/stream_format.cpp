@@ -1,6 +1,6 @@
 #include "offline/stream_format.h"
 
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 
 namespace offline {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "net/proxy_settings.h"
 #include "net/service_hosts.h"
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 #include "translate/google_exchange.h"
 #include "translate/service_exchanges.h"
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "net/encoding.h"
 #include "net/service_hosts.h"
-#include "net/text_codec.h"
+#include "text/encoding.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 #include "translate/service_exchanges.h"
-#include "translate/text_cleanup.h"
 
 namespace robot {
 namespace {

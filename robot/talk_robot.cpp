@@ -3,13 +3,13 @@
 #include <random>
 #include <vector>
 
-#include "net/text_codec.h"
 #include "robot/robot_translate.h"
 #include "robot/talk_exchange.h"
 #include "settings/contact_lists.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 #include "translate/service_clients.h"
 #include "translate/service_exchanges.h"
-#include "translate/text_cleanup.h"
 
 namespace robot {
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <system_error>
 
-#include "net/text_codec.h"
 #include "settings/text_util.h"
+#include "text/text_codec.h"
 
 namespace settings {
 namespace {

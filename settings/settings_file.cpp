@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <fstream>
 
-#include "net/encoding.h"
-#include "net/text_codec.h"
 #include "settings/text_util.h"
+#include "text/encoding.h"
+#include "text/text_codec.h"
 
 namespace settings {
 namespace {

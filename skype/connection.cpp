@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "net/text_codec.h"
 #include "skype/x11_transport.h"
+#include "text/text_codec.h"
 
 namespace skype {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 
 namespace skype {
 

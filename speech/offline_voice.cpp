@@ -10,9 +10,9 @@
 #include <cwctype>
 
 #include "base/child_process.h"
-#include "net/text_codec.h"
 #include "speech/speech_requests.h"
-#include "translate/text_cleanup.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 
 namespace speech {
 namespace {

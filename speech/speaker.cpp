@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "base/cancellation.h"
-#include "net/encoding.h"
 #include "net/proxy_settings.h"
-#include "net/text_codec.h"
 #include "speech/speech_requests.h"
 #include "speech/voices.h"
-#include "translate/text_cleanup.h"
+#include "text/encoding.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 
 namespace speech {
 

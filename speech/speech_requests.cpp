@@ -1,6 +1,6 @@
 #include "speech/speech_requests.h"
 
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 #include "translate/service_exchanges.h"
 
 namespace speech {

@@ -1,6 +1,6 @@
 #include "tools/catalogue.h"
 
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 #include "tools/catalogue_format.h"
 
 namespace tools {

@@ -1,7 +1,7 @@
-#include "net/text_codec.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 #include "translate/exchange_util.h"
 #include "translate/service_exchanges.h"
-#include "translate/text_cleanup.h"
 
 namespace translate {
 

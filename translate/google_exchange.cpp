@@ -1,7 +1,7 @@
 #include "translate/google_exchange.h"
 
-#include "net/text_codec.h"
-#include "translate/text_cleanup.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 
 namespace translate {
 namespace {

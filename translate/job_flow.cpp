@@ -1,13 +1,13 @@
 #include "translate/job_flow.h"
 
-#include "net/text_codec.h"
 #include "net/web_client.h"
 #include "offline/apertium.h"
 #include "settings/contact_lists.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 #include "translate/request_context.h"
 #include "translate/service_clients.h"
 #include "translate/target_rules.h"
-#include "translate/text_cleanup.h"
 
 namespace translate {
 namespace {

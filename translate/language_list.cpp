@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "net/text_codec.h"
 #include "settings/text_util.h"
+#include "text/text_codec.h"
 
 namespace translate {
 namespace {

@@ -1,7 +1,7 @@
 #include "translate/request_context.h"
 
-#include "net/encoding.h"
-#include "net/text_codec.h"
+#include "text/encoding.h"
+#include "text/text_codec.h"
 
 namespace translate {
 

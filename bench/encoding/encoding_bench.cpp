@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "net/encoding.h"
-#include "net/text_codec.h"
 #include "settings/settings_file.h"
+#include "text/encoding.h"
+#include "text/text_codec.h"
 
 namespace {
 

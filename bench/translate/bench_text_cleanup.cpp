@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "translate/naive_text_cleanup.h"
+#include "text/naive_text_cleanup.h"
+#include "text/text_cleanup.h"
 #include "translate/service_exchanges.h"
-#include "translate/text_cleanup.h"
 
 namespace {
 

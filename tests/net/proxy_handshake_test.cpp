@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "child_process.h"
-#include "net/encoding.h"
 #include "net/proxy_settings.h"
 #include "net/service_address.h"
 #include "net/web_client.h"
 #include "scripted_server.h"
+#include "text/encoding.h"
 
 namespace {
 

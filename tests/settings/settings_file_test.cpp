@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "net/text_codec.h"
 #include "support/temp_dir.h"
+#include "text/text_codec.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 #include "tools/catalogue_format.h"
 
 namespace tools {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "net/text_codec.h"
 #include "settings/localisation.h"
+#include "text/text_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::wstring contents =

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/text_codec.h"
 #include "offline/stream_format.h"
+#include "text/text_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "net/text_codec.h"
 #include "skype/chat_pipeline.h"
 #include "skype/contacts.h"
 #include "skype/dispatcher.h"
 #include "skype/framing.h"
 #include "skype/link_state.h"
+#include "text/text_codec.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "net/text_codec.h"
-#include "translate/naive_text_cleanup.h"
+#include "text/naive_text_cleanup.h"
+#include "text/text_cleanup.h"
+#include "text/text_codec.h"
 #include "translate/service_exchanges.h"
-#include "translate/text_cleanup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::wstring text = net::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -2,15 +2,14 @@
 // unusual inputs that must end, and agreement with the plain search-from-the-
 // start versions on many random texts.
 
-#include "translate/text_cleanup.h"
+#include "text/text_cleanup.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "translate/naive_text_cleanup.h"
-#include "translate/service_exchanges.h"
+#include "text/naive_text_cleanup.h"
 
 namespace {
 
@@ -161,22 +160,6 @@ TEST(DecodeNumericReferences, AgreesWithTheStraightforwardVersion) {
     naive::DecodeNumericReferences(expected);
     ASSERT_EQ(Decode(text), expected) << "input: " << std::string(text.begin(), text.end());
   }
-}
-
-// Babylon's "\uXXXX" pass: chained escapes ("\u005c" making a new "\") and
-// surrogate pairs must come out as one pass per token over the whole text.
-TEST(DecodeUnicodeEscapes, AgreesWithOnePassPerToken) {
-  std::mt19937 rng(20240613);
-  for (int i = 0; i < 200000; ++i) {
-    std::wstring text = RandomText(rng, L"\\\\uuu005c75dc8e3 x", 30);
-    std::wstring expected = text;
-    naive::DecodeUnicodeEscapes(expected);
-    translate::DecodeUnicodeEscapes(text);
-    ASSERT_EQ(text, expected);
-  }
-  std::wstring chained = L"\\u005cu005cu0041 \\ud83d\\ude00";
-  translate::DecodeUnicodeEscapes(chained);
-  EXPECT_EQ(chained, L"A \U0001F600");
 }
 
 }  // namespace

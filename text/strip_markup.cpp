@@ -15,7 +15,7 @@
 // these notes stay true, except that a removal can join text into a new
 // closing tag right across the join; that tag's name is looked at then.
 
-#include "translate/strip_markup.h"
+#include "text/strip_markup.h"
 
 #include <algorithm>
 #include <cstring>

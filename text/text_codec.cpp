@@ -1,4 +1,4 @@
-#include "net/text_codec.h"
+#include "text/text_codec.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-#include "translate/text_cleanup.h"
+#include "text/text_cleanup.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "translate/strip_markup.h"
+#include "text/strip_markup.h"
 
 namespace translate {
 namespace {
