@@ -312,7 +312,7 @@ void MainDialog::FlushLog() {
       continue;
     }
     std::wstring body = entry.chat->body;
-    translate::CleanMessageText(body);
+    text::CleanMessageText(body);
     logPane->AppendChatEntry(entry.chat->header, body,
                              entry.chat->incoming ? wxColour(0, 121, 202) : wxColour(153, 153, 153));
   }

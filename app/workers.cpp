@@ -75,7 +75,7 @@ net::ServiceClients& Workers::CreateWebClients() {
 }
 
 void Workers::StatusToWindow::StatusLine(const std::wstring& text) {
-  net::ProcessDebugLog().Write("Offline", net::ToUtf8(text));
+  net::ProcessDebugLog().Write("Offline", text::ToUtf8(text));
   PostStatus(text);
 }
 
@@ -234,7 +234,7 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
     settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = now; });
   };
   hooks.notice = [](net::NoticeKind kind, std::string_view version) {
-    PostNotice({kind, net::FromUtf8(version), {}});
+    PostNotice({kind, text::FromUtf8(version), {}});
   };
   hooks.startPause = updatePause_;
   return hooks;

@@ -9,8 +9,8 @@ ProxyResult ConfigurePerJobClient(WebClient& client, const ProxySettings& settin
     client.ClearProxy();
     return {};
   }
-  return client.SetProxy(ToUtf8(settings.address), settings.port, settings.type, ToUtf8(settings.username),
-                         ToUtf8(settings.password));
+  return client.SetProxy(text::ToUtf8(settings.address), settings.port, settings.type,
+                         text::ToUtf8(settings.username), text::ToUtf8(settings.password));
 }
 
 ProxyResult ApplyProxySettings(ServiceClients& clients, const ProxySettings& settings) {

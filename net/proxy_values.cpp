@@ -26,7 +26,7 @@ std::string AuthorizationLineFor(std::string_view user, std::string_view passwor
   std::string credentials;
   credentials.reserve(user.size() + 1 + password.size());
   credentials.append(user).append(":").append(password);
-  return "Proxy-Authorization: Basic " + Base64Encode(credentials) + "\r\n";
+  return "Proxy-Authorization: Basic " + text::Base64Encode(credentials) + "\r\n";
 }
 
 ProxyProblem CheckProxyValues(std::string_view host, int port, std::string_view user,

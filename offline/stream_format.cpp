@@ -130,13 +130,13 @@ std::string EncodeForStream(std::wstring_view text, std::string_view tag, std::s
   out += L".[";
   out.append(tag.begin(), tag.end());
   out += L"]";
-  return net::ToUtf8(out);
+  return text::ToUtf8(out);
 }
 
 std::optional<OfflineResult> DecodeFromStream(std::string_view output, std::wstring_view source,
                                               std::string_view tag) {
-  if (!net::IsValidUtf8(output)) return std::nullopt;
-  const std::wstring stream = net::FromUtf8(output);
+  if (!text::IsValidUtf8(output)) return std::nullopt;
+  const std::wstring stream = text::FromUtf8(output);
   OfflineResult result;
   std::wstring& text = result.text;
   text.reserve(stream.size());

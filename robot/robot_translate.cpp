@@ -17,7 +17,7 @@ bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' &&
 
 std::optional<std::wstring> DetectedLanguage(std::string_view reply) {
   constexpr std::wstring_view kMarker = L"]],,\"";
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   const std::size_t p = text.find(kMarker);
   if (p == std::wstring::npos || p == 0) return std::nullopt;
   const std::size_t start = p + kMarker.size();

@@ -19,7 +19,7 @@ constexpr std::wstring_view kMessageStart = L"<message>";
 constexpr std::wstring_view kMessageEnd = L"</message>";
 constexpr std::wstring_view kResultStatus = L"<result status=\"";
 
-std::string Encoded(std::wstring_view text) { return net::UrlEncode(net::ToUtf8(text)); }
+std::string Encoded(std::wstring_view text) { return text::UrlEncode(text::ToUtf8(text)); }
 
 std::string Get(std::string_view pathAndQuery, std::string_view proxyLine) {
   std::string request = "GET http://";
@@ -70,7 +70,7 @@ std::string BuildMostActiveRequest(std::string_view proxyLine) {
 }
 
 bool HasErrorMarker(std::wstring_view text) {
-  static const std::wstring contact = net::FromUtf8(net::kRobotContactEmail);
+  static const std::wstring contact = text::FromUtf8(net::kRobotContactEmail);
   const std::array<std::wstring_view, 4> markers = {L"No bot published with botid", contact, L"Missing botid",
                                                     L"Failed to find bot"};
   for (std::wstring_view marker : markers)
@@ -79,7 +79,7 @@ bool HasErrorMarker(std::wstring_view text) {
 }
 
 void DecodeAnswer(std::wstring& answer) {
-  using translate::ReplaceAll;
+  using text::ReplaceAll;
   ReplaceAll(answer, L"\\u0026lt;", L"<");
   ReplaceAll(answer, L"\\u0026gt;", L">");
   ReplaceAll(answer, L"\\u0026quot;", L"\"");
@@ -90,13 +90,13 @@ void DecodeAnswer(std::wstring& answer) {
   ReplaceAll(answer, L"&lt;", L"<");
   ReplaceAll(answer, L"&gt;", L">");
   ReplaceAll(answer, L"<br>", L"\r\n");
-  translate::DecodeNumericReferences(answer);
+  text::DecodeNumericReferences(answer);
 }
 
 TalkReply ParseTalkReply(std::string_view reply) {
   TalkReply result;
-  if (!net::IsValidUtf8(reply)) return result;
-  const std::wstring text = net::FromUtf8(reply);
+  if (!text::IsValidUtf8(reply)) return result;
+  const std::wstring text = text::FromUtf8(reply);
   const std::optional<std::wstring_view> message = MessagePart(text);
 
   // Only an error reply says whether the bot can be used, by its own words
@@ -143,7 +143,7 @@ std::vector<std::wstring> ParseMostActive(std::string_view page) {
     bool plain = id.size() > 1;
     for (char c : id)
       if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) plain = false;
-    if (plain) ids.push_back(net::FromUtf8(id));
+    if (plain) ids.push_back(text::FromUtf8(id));
     p = quote;
   }
   return ids;

@@ -26,7 +26,7 @@ std::optional<std::string> SendToRobot(const translate::ExchangeChannel& channel
   return std::string(buffer.data(), static_cast<std::size_t>(count));
 }
 
-std::string Narrow(std::wstring_view code) { return net::ToUtf8(code); }
+std::string Narrow(std::wstring_view code) { return text::ToUtf8(code); }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ void TalkRobot::Start() { scheduler_.Start(); }
 void TalkRobot::HandleJob(const translate::ChatJob& job) {
   const SchedulerClock::TimePoint start = clock_.Now();
   std::wstring text = job.body;
-  translate::CleanMessageText(text);
+  text::CleanMessageText(text);
   const settings::Settings s = settings_.Get();
   if (text.empty() || s.EnableRobot == 0) return;
 

@@ -89,8 +89,8 @@ bool LoadInterfaceTexts(const std::filesystem::path& languageDir, std::wstring_v
   }
   if (!IsPlainName(name)) return false;
   std::string bytes;
-  if (!ReadSmallFile(languageDir / (net::ToUtf8(name) + ".txt"), bytes)) return false;
-  std::vector<std::wstring> texts = ParseInterfaceTexts(net::DecodeTextFile(bytes));
+  if (!ReadSmallFile(languageDir / (::text::ToUtf8(name) + ".txt"), bytes)) return false;
+  std::vector<std::wstring> texts = ParseInterfaceTexts(::text::DecodeTextFile(bytes));
   std::lock_guard lock(textsMutex);
   interfaceTexts = std::move(texts);
   return true;
@@ -113,8 +113,8 @@ InterfaceLanguageList ScanInterfaceLanguages(const std::filesystem::path& langua
     if (file.extension() != ".txt" || !it->is_regular_file(typeError)) continue;
     const std::string stem = file.stem().string();
     // A name that is not UTF-8 could not be shown or opened again by name.
-    if (stem.empty() || !net::IsValidUtf8(stem)) continue;
-    list.names.push_back(net::FromUtf8(stem));
+    if (stem.empty() || !::text::IsValidUtf8(stem)) continue;
+    list.names.push_back(::text::FromUtf8(stem));
   }
   // Plain code-point order: upper case before lower case, so "Zulu" < "english".
   std::sort(list.names.begin(), list.names.end());
@@ -157,7 +157,7 @@ std::wstring LocaleNameFromEnvironment() {
     std::string_view name(value);
     name = name.substr(0, name.find_first_of(".@"));
     if (name == "C" || name == "POSIX") return {};
-    return net::FromUtf8(name);
+    return ::text::FromUtf8(name);
   }
   return {};
 }

@@ -72,15 +72,15 @@ std::filesystem::path SettingsFolder(const std::filesystem::path& configDir) {
 }
 
 std::wstring ScramblePassword(std::wstring_view password) {
-  std::string bytes = net::ToUtf8(password);
-  for (int round = 0; round < 3; ++round) bytes = net::Base64Encode(bytes);
-  return net::FromUtf8(bytes);
+  std::string bytes = text::ToUtf8(password);
+  for (int round = 0; round < 3; ++round) bytes = text::Base64Encode(bytes);
+  return text::FromUtf8(bytes);
 }
 
 std::wstring UnscramblePassword(std::wstring_view scrambled) {
-  std::string bytes = net::ToUtf8(scrambled);
-  for (int round = 0; round < 3; ++round) bytes = net::Base64Decode(bytes);
-  return net::FromUtf8(bytes);
+  std::string bytes = text::ToUtf8(scrambled);
+  for (int round = 0; round < 3; ++round) bytes = text::Base64Decode(bytes);
+  return text::FromUtf8(bytes);
 }
 
 void ParseSettingsText(std::wstring_view text, Settings& settings) {
@@ -135,12 +135,12 @@ std::wstring FormatSettingsText(const Settings& settings) {
 std::filesystem::path LoadSettings(const std::filesystem::path& settingsFolder, Settings& settings) {
   const std::filesystem::path file = settingsFolder / std::string(kSettingsFileName);
   const std::string bytes = ReadFileBytes(file);
-  if (!bytes.empty()) ParseSettingsText(net::DecodeTextFile(bytes), settings);
+  if (!bytes.empty()) ParseSettingsText(text::DecodeTextFile(bytes), settings);
   return file;
 }
 
 bool SaveSettings(const std::filesystem::path& file, const Settings& settings) {
-  const std::string bytes = net::ToUtf8(FormatSettingsText(settings));
+  const std::string bytes = text::ToUtf8(FormatSettingsText(settings));
   std::string temp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;

@@ -136,11 +136,11 @@ void SkypeConnection::ReceiveLoop(X11Transport* transport) {
 }
 
 void SkypeConnection::OnLine(std::string_view bytes) {
-  if (!net::IsValidUtf8(bytes)) {
+  if (!text::IsValidUtf8(bytes)) {
     trace_.Trace("Skype_x11", "line with invalid UTF-8 dropped");
     return;
   }
-  if (lineHandler_) lineHandler_(net::FromUtf8(bytes));
+  if (lineHandler_) lineHandler_(text::FromUtf8(bytes));
 }
 
 }  // namespace skype

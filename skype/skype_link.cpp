@@ -14,7 +14,9 @@ TraceSink& NullTrace() {
   return sink;
 }
 
-bool SendText(CommandSink& sink, std::wstring_view command) { return sink.SendCommand(net::ToUtf8(command)); }
+bool SendText(CommandSink& sink, std::wstring_view command) {
+  return sink.SendCommand(text::ToUtf8(command));
+}
 
 SkypeLink::SkypeLink(LinkEvents& events, TraceSink& trace, LinkOptions options)
     : connection_(state_, events, trace, options.timing),

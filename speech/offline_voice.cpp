@@ -273,7 +273,7 @@ std::vector<std::string> SynthesiserCommand(const std::string& program, std::str
 bool OfflineVoice::Speak(std::wstring body, std::wstring_view language, int rate, AudioPlayer& player,
                          std::stop_token stop, std::optional<std::uint64_t> generation) {
   if (!OfflineVoiceInstalled(options_.program)) return false;
-  translate::CleanMessageText(body);
+  text::CleanMessageText(body);
   RemoveControlCharacters(body);
   CutToLength(body, kLongestSpokenText);
   if (std::all_of(body.begin(), body.end(), [](wchar_t c) { return std::iswspace(static_cast<wint_t>(c)); }))
@@ -293,7 +293,7 @@ bool OfflineVoice::Speak(std::wstring body, std::wstring_view language, int rate
 
   std::string voice = ChooseVoice(*voices_, language).value_or("");
   return player.PlayMadeAudio(
-      [program = options_.program, voice = std::move(voice), rate, text = net::ToUtf8(body),
+      [program = options_.program, voice = std::move(voice), rate, text = text::ToUtf8(body),
        limit = options_.longestRun](const SpeechFolder& folder, std::stop_token playback) {
         return Synthesise(folder, program, voice, rate, text, limit, playback);
       },

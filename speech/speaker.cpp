@@ -32,12 +32,12 @@ std::optional<std::string> Speaker::Send(net::WebClient& client, const std::stri
 std::optional<std::string> Speaker::FetchAudio(std::wstring body, SpeechChoice choice,
                                                net::ServiceClients& clients, std::stop_token stop) {
   const Clock::time_point deadline = Clock::now() + longestExchange_;
-  translate::CleanMessageText(body);
+  text::CleanMessageText(body);
   RemoveControlCharacters(body);
   const Voice* voice = VoiceFor(choice.voice);
   if (voice == nullptr || body.empty()) return std::nullopt;
-  const std::string query = net::UrlEncode(net::ToUtf8(body));
-  const std::string rate = net::ToUtf8(SpeechRateValue(choice.rate));
+  const std::string query = text::UrlEncode(text::ToUtf8(body));
+  const std::string rate = text::ToUtf8(SpeechRateValue(choice.rate));
 
   switch (voice->service) {
     case Service::kNaturalReaders: {

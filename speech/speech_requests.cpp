@@ -56,7 +56,7 @@ std::string BuildGoogleSpeechRequest(std::string_view query, std::string_view co
 
 std::string CutRequestToken(std::string_view reply) {
   constexpr std::wstring_view kKey = L"\"requesttoken\":\"";
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   const std::size_t at = text.find(kKey);
   if (at == std::wstring::npos || at == 0) return {};
   std::wstring_view token = std::wstring_view(text).substr(at + kKey.size());

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace net {
+namespace text {
 namespace {
 
 constexpr std::string_view kBase64Alphabet =
@@ -94,4 +94,4 @@ std::string Base64Decode(std::string_view text) {
   return out;
 }
 
-}  // namespace net
+}  // namespace text

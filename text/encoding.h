@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace text {
 
 // Percent-encodes at most `length` bytes of `bytes`, stopping early at the first
 // zero byte. Only the RFC 3986 unreserved characters pass unchanged; every other
@@ -23,4 +23,4 @@ inline std::string Base64Encode(std::string_view bytes) { return Base64Encode(by
 // 1 or 2 bytes; a single leftover character gives nothing.
 std::string Base64Decode(std::string_view text);
 
-}  // namespace net
+}  // namespace text

@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace translate::detail {
+namespace text::detail {
 namespace {
 
 constexpr std::size_t npos = std::wstring::npos;
@@ -187,4 +187,4 @@ void StripMarkup(std::wstring& t) {
   t.resize(w + (n - r));
 }
 
-}  // namespace translate::detail
+}  // namespace text::detail

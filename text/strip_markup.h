@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace translate::detail {
+namespace text::detail {
 
 // For each "<" in turn: the tag name runs up to the first space after it; the
 // first "</name>" after that space is removed, then the opening tag up to the
@@ -12,4 +12,4 @@ namespace translate::detail {
 // goes on after it.
 void StripMarkup(std::wstring& text);
 
-}  // namespace translate::detail
+}  // namespace text::detail

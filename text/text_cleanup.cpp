@@ -5,7 +5,7 @@
 
 #include "text/strip_markup.h"
 
-namespace translate {
+namespace text {
 namespace {
 
 constexpr std::size_t npos = std::wstring::npos;
@@ -102,4 +102,4 @@ void DecodeNumericReferences(std::wstring& text) {
   text.resize(w);
 }
 
-}  // namespace translate
+}  // namespace text

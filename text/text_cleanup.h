@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace translate {
+namespace text {
 
 // Removes Skype's inline markup and decodes five XML entities, in place.
 //
@@ -37,4 +37,4 @@ void TrimTrailingBlanks(std::wstring& text);
 // Removes white space at both ends.
 void TrimBlanks(std::wstring& text);
 
-}  // namespace translate
+}  // namespace text

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace net {
+namespace text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -142,4 +142,4 @@ std::wstring DecodeTextFile(std::string_view bytes) {
   return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromLatin1(bytes);
 }
 
-}  // namespace net
+}  // namespace text

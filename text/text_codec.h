@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace net {
+namespace text {
 
 // Encodes as UTF-8. Code points that UTF-8 cannot carry (surrogates, values past
 // U+10FFFF) become U+FFFD rather than producing invalid output.
@@ -25,4 +25,4 @@ std::wstring FromLatin1(std::string_view bytes);
 // UTF-8 when they are valid UTF-8 and ISO-8859-1 otherwise.
 std::wstring DecodeTextFile(std::string_view bytes);
 
-}  // namespace net
+}  // namespace text

@@ -12,7 +12,7 @@ std::string_view GreetingFile();
 namespace {
 
 const GreetingCategory* FindCategory(std::wstring_view name) {
-  const std::string utf8 = net::ToUtf8(name);
+  const std::string utf8 = text::ToUtf8(name);
   for (const GreetingCategory& category : GreetingCatalogue())
     if (category.name == utf8) return &category;
   return nullptr;
@@ -48,19 +48,19 @@ const std::vector<GreetingCategory>& GreetingCatalogue() {
 
 std::vector<std::wstring> FunArtNames() {
   std::vector<std::wstring> names;
-  for (const FunArtEntry& entry : FunArtCatalogue()) names.push_back(net::FromUtf8(entry.name));
+  for (const FunArtEntry& entry : FunArtCatalogue()) names.push_back(text::FromUtf8(entry.name));
   return names;
 }
 
 std::optional<std::wstring> FunArtText(long index) {
   const auto& entries = FunArtCatalogue();
   if (!InRange(entries, index)) return std::nullopt;
-  return net::FromUtf8(entries[static_cast<std::size_t>(index)].text);
+  return text::FromUtf8(entries[static_cast<std::size_t>(index)].text);
 }
 
 std::vector<std::wstring> GreetingCategoryNames() {
   std::vector<std::wstring> names;
-  for (const GreetingCategory& category : GreetingCatalogue()) names.push_back(net::FromUtf8(category.name));
+  for (const GreetingCategory& category : GreetingCatalogue()) names.push_back(text::FromUtf8(category.name));
   return names;
 }
 
@@ -68,14 +68,14 @@ std::optional<std::vector<std::wstring>> GreetingChoiceItems(std::wstring_view n
   const GreetingCategory* category = FindCategory(name);
   if (category == nullptr) return std::nullopt;
   std::vector<std::wstring> items;
-  for (const std::string& text : category->texts) items.push_back(GreetingChoiceItem(net::FromUtf8(text)));
+  for (const std::string& text : category->texts) items.push_back(GreetingChoiceItem(text::FromUtf8(text)));
   return items;
 }
 
 std::optional<std::wstring> GreetingText(std::wstring_view name, long index) {
   const GreetingCategory* category = FindCategory(name);
   if (category == nullptr || !InRange(category->texts, index)) return std::nullopt;
-  return net::FromUtf8(category->texts[static_cast<std::size_t>(index)]);
+  return text::FromUtf8(category->texts[static_cast<std::size_t>(index)]);
 }
 
 std::wstring GreetingChoiceItem(std::wstring_view text) {

@@ -20,7 +20,7 @@ std::string BuildBabylonRequest(std::string_view query, std::string_view source,
 }
 
 std::wstring CutBabylonReply(std::string_view reply) {
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   constexpr std::wstring_view kStart = L"\"translatedText\":\"";
   constexpr std::wstring_view kEnd = L"\"}";
   // Without the callback wrapper there is no translation: such a body is an
@@ -33,20 +33,20 @@ std::wstring CutBabylonReply(std::string_view reply) {
   // A missing end, or an empty text between the markers: no result.
   if (end == std::wstring::npos || end == from) return {};
   std::wstring result = text.substr(from, end - from);
-  TrimTrailingBlanks(result);
+  text::TrimTrailingBlanks(result);
   if (result.empty()) return result;
 
-  TrimTrailingBlanks(result);
-  ReplaceAll(result, L"\\n", L"\n");
-  ReplaceAll(result, L"\\\"", L"\"");
-  DecodeNumericReferences(result);
-  ReplaceAll(result, L"&apos;", L"'");
-  ReplaceAll(result, L"&amp;", L"&");
-  ReplaceAll(result, L"&lt;", L"<");
-  ReplaceAll(result, L"&gt;", L">");
-  ReplaceAll(result, L"&quot;", L"\"");
+  text::TrimTrailingBlanks(result);
+  text::ReplaceAll(result, L"\\n", L"\n");
+  text::ReplaceAll(result, L"\\\"", L"\"");
+  text::DecodeNumericReferences(result);
+  text::ReplaceAll(result, L"&apos;", L"'");
+  text::ReplaceAll(result, L"&amp;", L"&");
+  text::ReplaceAll(result, L"&lt;", L"<");
+  text::ReplaceAll(result, L"&gt;", L">");
+  text::ReplaceAll(result, L"&quot;", L"\"");
   DecodeUnicodeEscapes(result);
-  CleanMessageText(result);
+  text::CleanMessageText(result);
   return result;
 }
 

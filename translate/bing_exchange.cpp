@@ -22,16 +22,16 @@ std::string BuildBingRequest(std::string_view query, std::string_view source, st
 }
 
 std::wstring CutBingReply(std::string_view reply) {
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   std::wstring_view marker = L"id=\"TargetText\">";
   if (text.find(marker) == std::wstring::npos) marker = L"id=\"TargetText\" dir=\"rtl\">";
   std::wstring result = detail::CutAfter(text, marker, L"</textarea>");
-  TrimTrailingBlanks(result);
-  ReplaceAll(result, L"&amp;", L"&");
-  ReplaceAll(result, L"&lt;", L"<");
-  ReplaceAll(result, L"&gt;", L">");
-  ReplaceAll(result, L"&quot;", L"\"");
-  DecodeNumericReferences(result);
+  text::TrimTrailingBlanks(result);
+  text::ReplaceAll(result, L"&amp;", L"&");
+  text::ReplaceAll(result, L"&lt;", L"<");
+  text::ReplaceAll(result, L"&gt;", L">");
+  text::ReplaceAll(result, L"&quot;", L"\"");
+  text::DecodeNumericReferences(result);
   return result;
 }
 

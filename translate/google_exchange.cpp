@@ -26,9 +26,9 @@ void TakeSegment(std::wstring_view segment, bool withTransliteration, GoogleResu
 
 // Trailing blanks go first: a CR LF that an escape produces at the end stays.
 void Finish(std::wstring& text) {
-  TrimTrailingBlanks(text);
+  text::TrimTrailingBlanks(text);
   ApplyGoogleEscapes(text);
-  DecodeNumericReferences(text);
+  text::DecodeNumericReferences(text);
 }
 
 }  // namespace
@@ -48,21 +48,21 @@ std::string BuildGoogleRequest(std::string_view query, std::string_view source, 
 }
 
 void ApplyGoogleEscapes(std::wstring& text) {
-  ReplaceAll(text, L"\\u0026lt;", L"<");
-  ReplaceAll(text, L"\\u0026gt;", L">");
-  ReplaceAll(text, L"\\u0026quot;", L"\"");
-  ReplaceAll(text, L"\\u0026", L"&");
-  ReplaceAll(text, L"\\u003d", L"=");
-  ReplaceAll(text, L"\\u003c", L"<");
-  ReplaceAll(text, L"\\u003e", L">");
-  ReplaceAll(text, L"&amp;", L"&");
-  ReplaceAll(text, L"\\\"", L"\"");
-  ReplaceAll(text, L"\\r\\n", L"\r\n");
+  text::ReplaceAll(text, L"\\u0026lt;", L"<");
+  text::ReplaceAll(text, L"\\u0026gt;", L">");
+  text::ReplaceAll(text, L"\\u0026quot;", L"\"");
+  text::ReplaceAll(text, L"\\u0026", L"&");
+  text::ReplaceAll(text, L"\\u003d", L"=");
+  text::ReplaceAll(text, L"\\u003c", L"<");
+  text::ReplaceAll(text, L"\\u003e", L">");
+  text::ReplaceAll(text, L"&amp;", L"&");
+  text::ReplaceAll(text, L"\\\"", L"\"");
+  text::ReplaceAll(text, L"\\r\\n", L"\r\n");
 }
 
 GoogleResult CutGoogleReply(std::string_view reply, bool withTransliteration) {
   GoogleResult result;
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   const std::size_t a = text.find(kOpening);
   const std::size_t b = text.find(kClosing);
   // The opening marker never starts a real reply (the status line does), and a

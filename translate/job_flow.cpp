@@ -212,7 +212,7 @@ std::wstring ComposeOutgoingText(Service service, const settings::Settings& s, s
 void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context) {
   const settings::Settings& s = context.settings;
   std::wstring message = job.body;
-  CleanMessageText(message);
+  text::CleanMessageText(message);
 
   const std::optional<ContactDetails> partner = context.contacts(job.partner);
   const std::wstring partnerLanguage = partner ? partner->language : std::wstring(kUnknownPartnerLanguage);
@@ -242,7 +242,7 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
 void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context) {
   const settings::Settings& s = context.settings;
   std::wstring message = job.body;
-  CleanMessageText(message);
+  text::CleanMessageText(message);
   if (message.empty()) return;
   const std::wstring name = DisplayName(context.contacts, job.partner);
   const std::wstring target = IncomingTarget(s.TranslateIncomingLanguage, context.systemLanguage);

@@ -40,7 +40,7 @@ std::optional<std::wstring> ReadTextFile(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  return net::DecodeTextFile(bytes);
+  return text::DecodeTextFile(bytes);
 }
 
 }  // namespace

@@ -21,20 +21,20 @@ std::string BuildPromtRequest(std::string_view query, std::string_view source, s
 }
 
 std::wstring CutPromtReply(std::string_view reply, std::wstring_view message) {
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   std::wstring result = detail::CutAfter(text, L"<result>", L"</result>");
-  TrimTrailingBlanks(result);
-  ReplaceAll(result, L"\\u0026lt;", L"<");
-  ReplaceAll(result, L"\\u0026gt;", L">");
-  ReplaceAll(result, L"\\u0026quot;", L"\"");
-  ReplaceAll(result, L"\\u0026", L"&");
-  ReplaceAll(result, L"\\u003d", L"=");
-  ReplaceAll(result, L"&amp;", L"&");
-  ReplaceAll(result, L"&lt;", L"<");
-  ReplaceAll(result, L"&gt;", L">");
-  ReplaceAll(result, L"&quot;", L"\"");
-  ReplaceAll(result, L"<br/>", L"\r\n");
-  DecodeNumericReferences(result);
+  text::TrimTrailingBlanks(result);
+  text::ReplaceAll(result, L"\\u0026lt;", L"<");
+  text::ReplaceAll(result, L"\\u0026gt;", L">");
+  text::ReplaceAll(result, L"\\u0026quot;", L"\"");
+  text::ReplaceAll(result, L"\\u0026", L"&");
+  text::ReplaceAll(result, L"\\u003d", L"=");
+  text::ReplaceAll(result, L"&amp;", L"&");
+  text::ReplaceAll(result, L"&lt;", L"<");
+  text::ReplaceAll(result, L"&gt;", L">");
+  text::ReplaceAll(result, L"&quot;", L"\"");
+  text::ReplaceAll(result, L"<br/>", L"\r\n");
+  text::DecodeNumericReferences(result);
 
   // A single word can come back as a dictionary page; its first plain
   // rendering is the translation.

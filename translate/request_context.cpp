@@ -5,8 +5,8 @@
 
 namespace translate {
 
-std::string QueryText(std::wstring_view message) { return net::UrlEncode(net::ToUtf8(message)); }
+std::string QueryText(std::wstring_view message) { return text::UrlEncode(text::ToUtf8(message)); }
 
-std::string RequestCode(std::wstring_view code) { return net::ToUtf8(code); }
+std::string RequestCode(std::wstring_view code) { return text::ToUtf8(code); }
 
 }  // namespace translate

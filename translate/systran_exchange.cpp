@@ -42,7 +42,7 @@ std::string SysTranCookieLine(std::string_view reply) {
 
 std::string BuildSysTranRequest(std::wstring_view message, std::string_view pair, std::string_view cookieLine,
                                 const RequestContext& context) {
-  const std::string body = net::ToUtf8(message);
+  const std::string body = text::ToUtf8(message);
   std::string request = "POST " + detail::Url(context, "/sai?gui=text&lp=");
   request.append(pair).append("&service=translate HTTP/1.0\r\n");
   request.append("Host: ").append(context.host).append("\r\n");
@@ -57,13 +57,13 @@ std::string BuildSysTranRequest(std::wstring_view message, std::string_view pair
 }
 
 std::wstring CutSysTranReply(std::string_view reply) {
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   constexpr std::wstring_view kStart = L"body=\n";
   const std::size_t p = text.find(kStart);
   if (p == std::wstring::npos || p == 0) return {};
   std::wstring result = text.substr(p + kStart.size());
-  TrimBlanks(result);
-  DecodeNumericReferences(result);
+  text::TrimBlanks(result);
+  text::DecodeNumericReferences(result);
   return result;
 }
 

@@ -19,14 +19,14 @@ std::string BuildYandexRequest(std::string_view query, std::string_view source, 
 }
 
 std::wstring CutYandexReply(std::string_view reply) {
-  const std::wstring text = net::FromUtf8(reply);
+  const std::wstring text = text::FromUtf8(reply);
   std::wstring result = detail::CutAfter(text, L"\"text\":[\"", L"\"]");
-  TrimTrailingBlanks(result);
-  ReplaceAll(result, L"\\n", L"\r\n");
-  ReplaceAll(result, L"\\\"", L"\"");
-  ReplaceAll(result, L"&gt;", L">");
-  ReplaceAll(result, L"&quot;", L"\"");
-  DecodeNumericReferences(result);
+  text::TrimTrailingBlanks(result);
+  text::ReplaceAll(result, L"\\n", L"\r\n");
+  text::ReplaceAll(result, L"\\\"", L"\"");
+  text::ReplaceAll(result, L"&gt;", L">");
+  text::ReplaceAll(result, L"&quot;", L"\"");
+  text::DecodeNumericReferences(result);
   return result;
 }
 

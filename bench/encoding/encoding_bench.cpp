@@ -21,14 +21,14 @@ std::string SampleText(std::size_t size) {
 
 void BM_UrlEncode(benchmark::State& state) {
   const std::string text = SampleText(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(net::UrlEncode(text));
+  for (auto _ : state) benchmark::DoNotOptimize(text::UrlEncode(text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_UrlEncode)->Arg(200)->Arg(64 << 10);
 
 void BM_Base64RoundTrip(benchmark::State& state) {
   const std::string text = SampleText(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(net::Base64Decode(net::Base64Encode(text)));
+  for (auto _ : state) benchmark::DoNotOptimize(text::Base64Decode(text::Base64Encode(text)));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_Base64RoundTrip)->Arg(200)->Arg(64 << 10);

@@ -54,9 +54,8 @@ struct Pair {
 };
 
 const Pair kPairs[] = {
-    {"DecodeNumericReferences", translate::DecodeNumericReferences, naive::DecodeNumericReferences,
-     &kReferences},
-    {"CleanMessageText", translate::CleanMessageText, naive::CleanMessageText, &kChat},
+    {"DecodeNumericReferences", text::DecodeNumericReferences, naive::DecodeNumericReferences, &kReferences},
+    {"CleanMessageText", text::CleanMessageText, naive::CleanMessageText, &kChat},
     {"DecodeUnicodeEscapes", translate::DecodeUnicodeEscapes, naive::DecodeUnicodeEscapes, &kEscapes},
 };
 
@@ -122,9 +121,8 @@ int main(int argc, char** argv) {
       {"CleanMessageText/tags_between_unclosed", &kMixed},
   };
   for (const auto& [name, input] : hostile)
-    benchmark::RegisterBenchmark(name, Run, translate::CleanMessageText, *input)
-        ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("DecodeNumericReferences/chained", Run, translate::DecodeNumericReferences,
+    benchmark::RegisterBenchmark(name, Run, text::CleanMessageText, *input)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("DecodeNumericReferences/chained", Run, text::DecodeNumericReferences,
                                kChained)
       ->Unit(benchmark::kMicrosecond);
 

@@ -296,7 +296,7 @@ TEST(ProxySettings, EveryClientTakesExactlyTheAppliedValuesAuthorizationLineIncl
     EXPECT_TRUE(client.proxyEnabled());
     EXPECT_EQ(client.proxyUser(), "j\xc3\xbcrgen");
   });
-  const std::string line = "Proxy-Authorization: Basic " + net::Base64Encode("j\xc3\xbcrgen:pa:ss") + "\r\n";
+  const std::string line = "Proxy-Authorization: Basic " + text::Base64Encode("j\xc3\xbcrgen:pa:ss") + "\r\n";
   EXPECT_EQ(lines(), Lines{line});
 
   // Only an HTTP proxy reads the line; through a SOCKS tunnel it would reach

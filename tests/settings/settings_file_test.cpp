@@ -49,7 +49,7 @@ TEST(SettingsFile, DefaultsAreSavedAsAllKeysInOrder) {
   EXPECT_EQ(lines[67], "ApertiumFromLang=en");
   EXPECT_EQ(lines.back(), "ApertiumToLang=es");
   for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_EQ(net::FromUtf8(lines[i].substr(0, lines[i].find('='))), settings::Fields()[i].key);
+    EXPECT_EQ(text::FromUtf8(lines[i].substr(0, lines[i].find('='))), settings::Fields()[i].key);
 }
 
 TEST(SettingsFile, ParsingRules) {

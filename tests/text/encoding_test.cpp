@@ -27,7 +27,7 @@ TEST(UrlEncode, Cases) {
       {"abc", 2, "ab", "at most `length` bytes"},
       {"\xFF\x01/+", 4, "%FF%01%2F%2B", "high and control bytes, '/' and '+'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(net::UrlEncode(c.input.c_str(), c.length), c.expected) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(text::UrlEncode(c.input.c_str(), c.length), c.expected) << c.why;
 }
 
 TEST(Base64, KnownTexts) {
@@ -43,8 +43,8 @@ TEST(Base64, KnownTexts) {
       {"\0\xFF"s, "AP8="},
   };
   for (const auto& [plain, encoded] : vectors) {
-    EXPECT_EQ(net::Base64Encode(plain), encoded);
-    EXPECT_EQ(net::Base64Decode(encoded), plain);
+    EXPECT_EQ(text::Base64Encode(plain), encoded);
+    EXPECT_EQ(text::Base64Decode(encoded), plain);
   }
 }
 
@@ -58,7 +58,7 @@ TEST(Base64, DecodeStopsAtFirstForeignCharacter) {
       {"Zg==Zm9v", "f"},       // "=" ends the text even with more after it
       {"Zm9\xC3\xA9v", "fo"},  // a non-ASCII byte is foreign too
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(net::Base64Decode(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text::Base64Decode(text), expected) << text;
 }
 
 TEST(Base64, RoundTripsAnyBytes) {
@@ -66,9 +66,9 @@ TEST(Base64, RoundTripsAnyBytes) {
   for (std::size_t length = 0; length < 300; ++length) {
     std::string bytes(length, '\0');
     for (auto& b : bytes) b = static_cast<char>(random());
-    const std::string encoded = net::Base64Encode(bytes);
+    const std::string encoded = text::Base64Encode(bytes);
     EXPECT_EQ(encoded.size(), (length + 2) / 3 * 4);
-    ASSERT_EQ(net::Base64Decode(encoded), bytes) << "length " << length;
+    ASSERT_EQ(text::Base64Decode(encoded), bytes) << "length " << length;
   }
 }
 

@@ -20,12 +20,12 @@ struct Case {
 };
 
 std::wstring Clean(std::wstring text) {
-  translate::CleanMessageText(text);
+  text::CleanMessageText(text);
   return text;
 }
 
 std::wstring Decode(std::wstring text) {
-  translate::DecodeNumericReferences(text);
+  text::DecodeNumericReferences(text);
   return text;
 }
 

@@ -10,10 +10,10 @@ using namespace std::string_literals;
 
 TEST(TextCodec, Utf8RoundTripAcrossAllLengths) {
   const std::wstring text = L"a\u00E9\u20AC\U0001F600z";
-  const std::string bytes = net::ToUtf8(text);
+  const std::string bytes = text::ToUtf8(text);
   EXPECT_EQ(bytes, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
-  EXPECT_TRUE(net::IsValidUtf8(bytes));
-  EXPECT_EQ(net::FromUtf8(bytes), text);
+  EXPECT_TRUE(text::IsValidUtf8(bytes));
+  EXPECT_EQ(text::FromUtf8(bytes), text);
 }
 
 TEST(TextCodec, MalformedUtf8BecomesReplacementCharacters) {
@@ -27,11 +27,11 @@ TEST(TextCodec, MalformedUtf8BecomesReplacementCharacters) {
       {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
   };
   for (const auto& [bytes, expected] : cases) {
-    EXPECT_FALSE(net::IsValidUtf8(bytes));
-    EXPECT_EQ(net::FromUtf8(bytes), expected);
+    EXPECT_FALSE(text::IsValidUtf8(bytes));
+    EXPECT_EQ(text::FromUtf8(bytes), expected);
   }
   // Values UTF-8 cannot carry are replaced on the way out as well.
-  EXPECT_EQ(net::ToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
+  EXPECT_EQ(text::ToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
 }
 
 TEST(TextCodec, DecodeTextFileDetectsEncodings) {
@@ -46,7 +46,7 @@ TEST(TextCodec, DecodeTextFileDetectsEncodings) {
       {"\xFF\xFE\x3D\xD8\0\xDE"s, L"\U0001F600"},  // UTF-16 surrogate pair
       {"\xFF\xFEK"s, L""},                         // an odd trailing byte is dropped
   };
-  for (const auto& [bytes, expected] : cases) EXPECT_EQ(net::DecodeTextFile(bytes), expected);
+  for (const auto& [bytes, expected] : cases) EXPECT_EQ(text::DecodeTextFile(bytes), expected);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(Catalogue, HeartIsTenRowsOfThirteenWithOneKissInTheMiddle) {
 TEST(Catalogue, EveryTextIsUtf8WithCrLfLines) {
   auto checkShape = [](const std::string& label, const std::string& text) {
     SCOPED_TRACE(label);
-    EXPECT_TRUE(net::IsValidUtf8(text));
+    EXPECT_TRUE(text::IsValidUtf8(text));
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::wstring contents =
-      net::DecodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
+      text::DecodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
   const auto texts = settings::ParseInterfaceTexts(contents);
   std::size_t lineEnds = 0;
   for (wchar_t c : contents) lineEnds += c == L'\n' || c == L'\r';

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.remove_prefix(digits);
   if (!input.empty() && input.front() == '\n') input.remove_prefix(1);
   const std::size_t end = input.find('\0');
-  const std::wstring message = net::FromUtf8(input.substr(0, end));
+  const std::wstring message = text::FromUtf8(input.substr(0, end));
   const std::string_view output = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
 
   if (const auto answer = offline::DecodeFromStream(output, message, tag)) {

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto pieces = skype::SplitIntoPieces(line);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (auto whole = assembler.Feed(i == 0 && beginFirst, pieces[i])) {
-        if (net::IsValidUtf8(*whole)) dispatcher.Dispatch(net::FromUtf8(*whole));
+        if (text::IsValidUtf8(*whole)) dispatcher.Dispatch(text::FromUtf8(*whole));
       }
     }
     start = end + 1;

@@ -14,18 +14,18 @@
 #include "translate/service_exchanges.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::wstring text = net::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::wstring text = text::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
   const bool compare = text.size() <= 8192;
 
   std::wstring fast = text, slow = text;
-  translate::CleanMessageText(fast);
+  text::CleanMessageText(fast);
   if (compare) {
     naive::CleanMessageText(slow);
     if (fast != slow) std::abort();
   }
 
   fast = slow = text;
-  translate::DecodeNumericReferences(fast);
+  text::DecodeNumericReferences(fast);
   if (compare) {
     naive::DecodeNumericReferences(slow);
     if (fast != slow) std::abort();
