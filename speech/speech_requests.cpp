@@ -1,7 +1,7 @@
 #include "speech/speech_requests.h"
 
+#include "net/reply_status.h"
 #include "text/text_codec.h"
-#include "translate/service_exchanges.h"
 
 namespace speech {
 namespace {
@@ -78,7 +78,7 @@ std::optional<std::string_view> AudioBody(std::string_view reply) {
   if (at == std::string_view::npos) return std::nullopt;
   const std::size_t headerLength = at + kEmptyLine.size();
   if (headerLength >= reply.size()) return std::nullopt;
-  if (!translate::IsSuccessfulReply(reply)) return std::nullopt;
+  if (!net::IsSuccessfulReply(reply)) return std::nullopt;
   return reply.substr(headerLength);
 }
 
