@@ -7,11 +7,22 @@
 // promise.
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace naive {
+
+// A random text of up to `maxLength` characters drawn from `alphabet`, for
+// comparing a fast version with its yardstick.
+inline std::wstring RandomText(std::mt19937& rng, std::wstring_view alphabet, std::size_t maxLength) {
+  std::uniform_int_distribution<std::size_t> length(0, maxLength);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::wstring text(length(rng), L' ');
+  for (wchar_t& c : text) c = alphabet[pick(rng)];
+  return text;
+}
 
 inline void ReplaceAll(std::wstring& t, const std::wstring& from, const std::wstring& to) {
   for (std::size_t pos = t.find(from); pos != std::wstring::npos; pos = t.find(from, pos + to.size()))

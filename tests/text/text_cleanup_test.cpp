@@ -97,23 +97,16 @@ TEST(CleanMessageText, ManyTagsAndBrokenTagsEnd) {
   EXPECT_EQ(cleaned, expected);
 }
 
-// Random texts over a small alphabet rich in the characters the rules look
-// at, so that tags, broken tags, chained references and junctions are common.
-std::wstring RandomText(std::mt19937& rng, std::wstring_view alphabet, std::size_t maxLength) {
-  std::uniform_int_distribution<std::size_t> length(0, maxLength);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  std::wstring text(length(rng), L' ');
-  for (wchar_t& c : text) c = alphabet[pick(rng)];
-  return text;
-}
-
+// Random texts (naive::RandomText) over a small alphabet rich in the
+// characters the rules look at, so that tags, broken tags, chained references
+// and junctions are common.
 TEST(CleanMessageText, AgreesWithTheStraightforwardVersion) {
   std::mt19937 rng(20240611);
   // Dense markup characters: tags, broken tags, and closing tags formed anew
   // when a removal joins text (an empty name's "</>" is among them).
   for (const wchar_t* alphabet : {L"<</>  ab>&;", L"<</> a>", L"<</>>  aab"}) {
     for (int i = 0; i < 100000; ++i) {
-      std::wstring text = RandomText(rng, alphabet, 40);
+      std::wstring text = naive::RandomText(rng, alphabet, 40);
       std::wstring expected = text;
       naive::CleanMessageText(expected);
       ASSERT_EQ(Clean(text), expected) << "input: " << std::string(text.begin(), text.end());
@@ -122,8 +115,9 @@ TEST(CleanMessageText, AgreesWithTheStraightforwardVersion) {
   // Long names take a different path: texts pieced together from a few long
   // names, their tags, and loose markup characters.
   for (int i = 0; i < 20000; ++i) {
-    const std::wstring names[] = {RandomText(rng, L"a<>", 40) + L"<>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-                                  RandomText(rng, L"<>/a", 40) + L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
+    const std::wstring names[] = {
+        naive::RandomText(rng, L"a<>", 40) + L"<>aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+        naive::RandomText(rng, L"<>/a", 40) + L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"};
     std::wstring text;
     for (int k = rng() % 8; k >= 0; --k) {
       const std::wstring& name = names[rng() % 2];
@@ -143,7 +137,7 @@ TEST(CleanMessageText, AgreesWithTheStraightforwardVersion) {
           text += L"<q x><" + name + L" </" + name.substr(0, cut) + L"</q>" + name.substr(cut) + L">";
           break;
         default:
-          text += RandomText(rng, L"<</> a>", 6);
+          text += naive::RandomText(rng, L"<</> a>", 6);
       }
     }
     std::wstring expected = text;
@@ -155,7 +149,7 @@ TEST(CleanMessageText, AgreesWithTheStraightforwardVersion) {
 TEST(DecodeNumericReferences, AgreesWithTheStraightforwardVersion) {
   std::mt19937 rng(20240612);
   for (int i = 0; i < 200000; ++i) {
-    std::wstring text = RandomText(rng, L"&&##;;0335869- ", 24);
+    std::wstring text = naive::RandomText(rng, L"&&##;;0335869- ", 24);
     std::wstring expected = text;
     naive::DecodeNumericReferences(expected);
     ASSERT_EQ(Decode(text), expected) << "input: " << std::string(text.begin(), text.end());

@@ -11,21 +11,13 @@
 
 namespace {
 
-// Random texts over a small alphabet rich in backslashes, "u" and hex digits.
-std::wstring RandomText(std::mt19937& rng, std::wstring_view alphabet, std::size_t maxLength) {
-  std::uniform_int_distribution<std::size_t> length(0, maxLength);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  std::wstring text(length(rng), L' ');
-  for (wchar_t& c : text) c = alphabet[pick(rng)];
-  return text;
-}
-
 // Babylon's "\uXXXX" pass: chained escapes ("\u005c" making a new "\") and
 // surrogate pairs must come out as one pass per token over the whole text.
 TEST(DecodeUnicodeEscapes, AgreesWithOnePassPerToken) {
   std::mt19937 rng(20240613);
   for (int i = 0; i < 200000; ++i) {
-    std::wstring text = RandomText(rng, L"\\\\uuu005c75dc8e3 x", 30);
+    // Rich in backslashes, "u" and hex digits.
+    std::wstring text = naive::RandomText(rng, L"\\\\uuu005c75dc8e3 x", 30);
     std::wstring expected = text;
     naive::DecodeUnicodeEscapes(expected);
     translate::DecodeUnicodeEscapes(text);
