@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/instance_channel.h"
+#include "engine/instance_channel.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int OnDisplayLost(Display* display) {
   }
   if (void (*leave)() = leaveNow.load()) leave();
   std::fflush(nullptr);
-  appcore::InstanceChannel::RemoveSocketFileNow();  // the lock goes with the process
+  engine::InstanceChannel::RemoveSocketFileNow();  // the lock goes with the process
   // No destructors: they would talk to the display that is gone.
   std::_Exit(0);
 }

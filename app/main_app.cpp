@@ -44,26 +44,26 @@ bool MainApp::OnInit() {
   const std::filesystem::path socketPath = folder / "instance.socket";
   std::error_code ignored;  // without the folder there is no lock and no channel; see below
   std::filesystem::create_directories(folder, ignored);
-  instanceLock = std::make_unique<appcore::InstanceLock>(folder / "instance.lock");
+  instanceLock = std::make_unique<engine::InstanceLock>(folder / "instance.lock");
   switch (instanceLock->state()) {
-    case appcore::InstanceLock::State::kHeldElsewhere:
+    case engine::InstanceLock::State::kHeldElsewhere:
       anotherInstance = true;
       // Its window may be hidden or minimised: bring it to the front.
-      if (!appcore::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
+      if (!engine::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
         std::fprintf(stderr, "Tessavo Varenth is already running.\n");
       return false;
-    case appcore::InstanceLock::State::kUnavailable:
+    case engine::InstanceLock::State::kUnavailable:
       // Two copies would translate every message twice: a copy that answers
       // on the socket is running, whatever the lock could not tell.
-      if (appcore::InstanceChannel::AskToShow(socketPath, kUncheckedAskLimit)) {
+      if (engine::InstanceChannel::AskToShow(socketPath, kUncheckedAskLimit)) {
         anotherInstance = true;
         return false;
       }
       break;
-    case appcore::InstanceLock::State::kAcquired:
+    case engine::InstanceLock::State::kAcquired:
       break;
   }
-  instanceChannel = appcore::InstanceChannel::Listen(socketPath, [this] {
+  instanceChannel = engine::InstanceChannel::Listen(socketPath, [this] {
     CallAfter([] {
       if (MainDialog* window = theMainDialog.load()) window->ShowAgain();
     });
@@ -74,7 +74,7 @@ bool MainApp::OnInit() {
   // The handler of a signal may do next to nothing; the watcher's thread hands
   // the signal to the GUI thread, where the quit sequence runs as usual.
   signalWatcher =
-      std::make_unique<appcore::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
+      std::make_unique<engine::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
                                                [this](int) { CallAfter([] { QuitWithoutAsking(); }); });
   Bind(wxEVT_END_SESSION, [](wxCloseEvent&) { QuitWithoutAsking(); });
   LeaveWhenTheDisplayIsLost([] {

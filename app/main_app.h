@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "app/core/instance_channel.h"
-#include "app/core/instance_lock.h"
-#include "app/core/signal_watcher.h"
+#include "engine/instance_channel.h"
+#include "engine/instance_lock.h"
+#include "engine/signal_watcher.h"
 
 class MainApp : public wxApp {
  public:
@@ -20,7 +20,7 @@ class MainApp : public wxApp {
   static bool FoundAnotherInstance();
 
  private:
-  std::unique_ptr<appcore::InstanceLock> instanceLock;
-  std::unique_ptr<appcore::SignalWatcher> signalWatcher;
-  std::unique_ptr<appcore::InstanceChannel> instanceChannel;
+  std::unique_ptr<engine::InstanceLock> instanceLock;
+  std::unique_ptr<engine::SignalWatcher> signalWatcher;
+  std::unique_ptr<engine::InstanceChannel> instanceChannel;
 };

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/core/instance_channel.h"
+#include "engine/instance_channel.h"
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "net/debug_log.h"
@@ -263,7 +263,7 @@ void MainDialog::FinishQuit() {
     // is gone; the process leaves without destroying what that worker uses.
     std::fputs("Tessavo: a worker did not stop in time; leaving without it\n", stderr);
     std::fflush(nullptr);
-    appcore::InstanceChannel::RemoveSocketFileNow();  // the lock goes with the process
+    engine::InstanceChannel::RemoveSocketFileNow();  // the lock goes with the process
     std::_Exit(0);
   }
   ShowStatus(_("Bye!"));

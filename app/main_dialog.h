@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/status_countdown.h"
+#include "engine/status_countdown.h"
 #include "app/workers.h"
 #include "settings/contact_lists.h"
 #include "settings/localisation.h"
@@ -236,7 +236,7 @@ class MainDialog : public MainDialogBaseClass {
   // display lost in the middle of the quit sequence still saves.
   std::atomic<bool> saveAtEndPending{false};
   MainDialogOptions options;
-  appcore::StatusCountdown statusCountdown;
+  engine::StatusCountdown statusCountdown;
   std::unique_ptr<ui::LogPane> logPane;
   std::unique_ptr<Workers> workers;
   std::unique_ptr<MyTaskBarIcon> trayIcon;

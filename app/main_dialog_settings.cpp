@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/autostart.h"
+#include "engine/autostart.h"
 #include "app/main_dialog.h"
 #include "app/window_events.h"
 #include "settings/text_util.h"
@@ -32,19 +32,19 @@ void MainDialog::OnIntegrationMode(wxCommandEvent&) {
 namespace {
 
 std::filesystem::path OurAutostartFolder() {
-  return appcore::AutostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  return engine::AutostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 }  // namespace
 
-bool MainDialog::RunsAtStartup() { return appcore::AutostartEntryExists(OurAutostartFolder()); }
+bool MainDialog::RunsAtStartup() { return engine::AutostartEntryExists(OurAutostartFolder()); }
 
 // The entry is written or removed only here, when the user toggles the box,
 // so an entry the user edited stays as it is until then.
 void MainDialog::OnRunAtStartup(wxCommandEvent&) {
   const bool wanted = m_runAtStartupCheck->IsChecked();
   const std::filesystem::path executable(wxStandardPaths::Get().GetExecutablePath().utf8_string());
-  const auto failure = appcore::SetAutostart(OurAutostartFolder(), wanted, appcore::LaunchPath(executable));
+  const auto failure = engine::SetAutostart(OurAutostartFolder(), wanted, engine::LaunchPath(executable));
   if (!failure) return;
   m_runAtStartupCheck->SetValue(RunsAtStartup());
   PostStatus(wxString::FromUTF8(*failure).ToStdWstring());

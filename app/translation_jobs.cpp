@@ -21,13 +21,13 @@ translate::ContactLookup LookupIn(const skype::ContactBook& book) {
   };
 }
 
-translate::ChatJob ChatJobFrom(appcore::MessageJob&& job) {
+translate::ChatJob ChatJobFrom(engine::MessageJob&& job) {
   return {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)};
 }
 
 }  // namespace
 
-void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+void RunIncomingTranslation(engine::MessageJob&& job, const TranslationJobSources& sources,
                             std::stop_token stop) {
   const settings::Settings s = sources.settings.Get();
   const translate::ContactLookup contacts = LookupIn(sources.link.Contacts());
@@ -40,7 +40,7 @@ void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSourc
   translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
 }
 
-void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+void RunOutgoingTranslation(engine::MessageJob&& job, const TranslationJobSources& sources,
                             std::stop_token stop) {
   if (sources.clients == nullptr) return;
   const settings::Settings s = sources.settings.Get();

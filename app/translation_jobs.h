@@ -4,7 +4,7 @@
 
 #include <stop_token>
 
-#include "app/core/message_job.h"
+#include "engine/message_job.h"
 #include "net/service_hosts.h"
 #include "offline/apertium.h"
 #include "settings/settings.h"
@@ -38,7 +38,7 @@ struct TranslationJobSources {
 };
 
 // `stop` is the job processor's: quitting aborts the job's web exchanges.
-void RunIncomingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+void RunIncomingTranslation(engine::MessageJob&& job, const TranslationJobSources& sources,
                             std::stop_token stop);
-void RunOutgoingTranslation(appcore::MessageJob&& job, const TranslationJobSources& sources,
+void RunOutgoingTranslation(engine::MessageJob&& job, const TranslationJobSources& sources,
                             std::stop_token stop);

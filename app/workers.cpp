@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "app/core/chat_routing.h"
+#include "engine/chat_routing.h"
 #include "app/robot_jobs.h"
 #include "app/translation_jobs.h"
 #include "app/window_events.h"
@@ -31,7 +31,7 @@ skype::TraceSink& LinkTrace() {
   return sink;
 }
 
-appcore::RoutingSettings RoutingFrom(const settings::Settings& s) {
+engine::RoutingSettings RoutingFrom(const settings::Settings& s) {
   return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
 }
 
@@ -59,8 +59,8 @@ class MassMessageToWindow final : public tools::MassMessageEvents {
 Workers::Workers(settings::SettingsStore& settings, Options options)
     : settings_(settings),
       updatePause_(options.updatePause),
-      work_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
-      updates_([this](appcore::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
+      work_([this](engine::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
+      updates_([this](engine::WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       jobs_(options.consumers ? *options.consumers : FeatureConsumers()),
       link_(linkEvents_, LinkTrace(), options.link) {}
 
@@ -85,17 +85,17 @@ Workers::Consumers Workers::FeatureConsumers() {
   auto sources = [this] {
     return TranslationJobSources{settings_, link_, webClients_.get(), &offline_, &offlineStatus_};
   };
-  return {[sources](appcore::MessageJob&& job, std::stop_token stop) {
+  return {[sources](engine::MessageJob&& job, std::stop_token stop) {
             RunIncomingTranslation(std::move(job), sources(), std::move(stop));
           },
-          [this](appcore::MessageJob&& job, std::stop_token) {
+          [this](engine::MessageJob&& job, std::stop_token) {
             // Only decides whether and when to answer; the answer is made on
             // the robot's thread, so its wait does not hold this one.
             if (robot_)
               robot_->HandleJob(
                   {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)});
           },
-          [this](appcore::MessageJob&& job, std::stop_token stop) {
+          [this](engine::MessageJob&& job, std::stop_token stop) {
             // Made before the job processor starts; see StartSpeech.
             if (!player_ || !webClients_) return;
             const settings::Settings s = settings_.Get();
@@ -111,7 +111,7 @@ Workers::Consumers Workers::FeatureConsumers() {
             speaker_.SpeakMessage(std::move(job.body), {s.SpeechVoice, s.SpeechRate}, *webClients_, *player_,
                                   job.speechGeneration);
           },
-          [sources](appcore::MessageJob&& job, std::stop_token stop) {
+          [sources](engine::MessageJob&& job, std::stop_token stop) {
             RunOutgoingTranslation(std::move(job), sources(), std::move(stop));
           }};
 }
@@ -140,7 +140,7 @@ void Workers::StopSpeech() {
 void Workers::StartWorkThread() {
   work_.Start();
   updates_.Start();
-  updates_.Post(appcore::WorkRequest::AutomaticUpdateCheck);
+  updates_.Post(engine::WorkRequest::AutomaticUpdateCheck);
 }
 
 void Workers::StartJobProcessor() {
@@ -187,22 +187,22 @@ bool Workers::RequestMassMessage(tools::MassMessage message) {
   // Held across Post so the work thread, which takes the request under the
   // same lock, always finds the data of the request it runs.
   std::lock_guard lock(massMessageMutex_);
-  if (!work_.Post(appcore::WorkRequest::MassMessage)) return false;
+  if (!work_.Post(engine::WorkRequest::MassMessage)) return false;
   massMessage_ = std::move(message);
   return true;
 }
 
-bool Workers::RequestManualUpdateCheck() { return updates_.Post(appcore::WorkRequest::ManualUpdateCheck); }
+bool Workers::RequestManualUpdateCheck() { return updates_.Post(engine::WorkRequest::ManualUpdateCheck); }
 
-bool Workers::RequestRandomRobotId() { return work_.Post(appcore::WorkRequest::RandomRobotId); }
+bool Workers::RequestRandomRobotId() { return work_.Post(engine::WorkRequest::RandomRobotId); }
 
-void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
+void Workers::RunRequest(engine::WorkRequest request, std::stop_token stop) {
   switch (request) {
-    case appcore::WorkRequest::RefreshContacts:
+    case engine::WorkRequest::RefreshContacts:
       link_.RefreshContacts();
       PostContactsChanged();
       break;
-    case appcore::WorkRequest::MassMessage: {
+    case engine::WorkRequest::MassMessage: {
       tools::MassMessage mass;
       {
         std::lock_guard lock(massMessageMutex_);
@@ -212,13 +212,13 @@ void Workers::RunRequest(appcore::WorkRequest request, std::stop_token stop) {
       tools::SendMassMessage(mass, events, stop);
       break;
     }
-    case appcore::WorkRequest::RandomRobotId:
+    case engine::WorkRequest::RandomRobotId:
       // The choice is stored in the settings and shown through a window event.
       if (robot_) robot_->ChooseRandomBot(stop);
       break;
-    case appcore::WorkRequest::AutomaticUpdateCheck:
-    case appcore::WorkRequest::ManualUpdateCheck:
-      net::CheckForUpdate(request == appcore::WorkRequest::AutomaticUpdateCheck, UpdateHooks(), stop);
+    case engine::WorkRequest::AutomaticUpdateCheck:
+    case engine::WorkRequest::ManualUpdateCheck:
+      net::CheckForUpdate(request == engine::WorkRequest::AutomaticUpdateCheck, UpdateHooks(), stop);
       break;
   }
 }
@@ -242,7 +242,7 @@ net::UpdateCheckHooks Workers::UpdateHooks() {
 
 void Workers::QueueChatMessage(const skype::ChatMessage& message) {
   if (!theWindowGate().IsOpen()) return;
-  if (!message.outgoing && appcore::TooOldToHandle(message.timestamp, std::time(nullptr))) return;
+  if (!message.outgoing && engine::TooOldToHandle(message.timestamp, std::time(nullptr))) return;
   // Taken before the message is shown: once the user can see it, a stop
   // silences it.
   const std::uint64_t speechGeneration = player_ ? player_->Generation() : 0;
@@ -251,15 +251,15 @@ void Workers::QueueChatMessage(const skype::ChatMessage& message) {
   const std::wstring header = author && !author->fullName.empty() ? author->fullName : message.fromHandle;
   PostChatLog({header, message.body, !message.outgoing});
 
-  appcore::MessageJob job{message.messageId,  message.body,    message.outgoing,
+  engine::MessageJob job{message.messageId,  message.body,    message.outgoing,
                           message.fromHandle, message.partner, message.chatName};
   job.speechGeneration = speechGeneration;
-  const appcore::RoutingSettings routing = RoutingFrom(settings_.Get());
+  const engine::RoutingSettings routing = RoutingFrom(settings_.Get());
   if (message.outgoing) {
     const bool echo = link_.Chat().OwnTexts().ContainsEchoAndTrim(message.body);
-    if (appcore::TranslateOwnMessage(routing, echo))
-      jobs_.Append(appcore::JobQueue::OutgoingTranslation, job);
+    if (engine::TranslateOwnMessage(routing, echo))
+      jobs_.Append(engine::JobQueue::OutgoingTranslation, job);
     return;
   }
-  for (appcore::JobQueue queue : appcore::IncomingQueues(routing)) jobs_.Append(queue, job);
+  for (engine::JobQueue queue : engine::IncomingQueues(routing)) jobs_.Append(queue, job);
 }

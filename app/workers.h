@@ -10,8 +10,8 @@
 #include <mutex>
 #include <optional>
 
-#include "app/core/job_processor.h"
-#include "app/core/work_thread.h"
+#include "engine/job_processor.h"
+#include "engine/work_thread.h"
 #include "net/service_hosts.h"
 #include "net/update_check.h"
 #include "offline/apertium.h"
@@ -28,7 +28,7 @@
 
 class Workers {
  public:
-  using Consumers = std::array<appcore::JobProcessor::Consumer, appcore::kJobQueueCount>;
+  using Consumers = std::array<engine::JobProcessor::Consumer, engine::kJobQueueCount>;
 
   struct Options {
     skype::LinkOptions link;
@@ -90,18 +90,18 @@ class Workers {
   // The offline translator: the pairs installed when the program started.
   offline::ApertiumEngine& Offline() { return offline_; }
   skype::SkypeLink& Link() { return link_; }
-  appcore::JobProcessor& Jobs() { return jobs_; }
-  appcore::WorkThread& Work() { return work_; }
+  engine::JobProcessor& Jobs() { return jobs_; }
+  engine::WorkThread& Work() { return work_; }
   robot::TalkRobot* Robot() { return robot_.get(); }
 
  private:
   class LinkEventsToWorkThread : public skype::LinkEvents {
    public:
-    explicit LinkEventsToWorkThread(appcore::WorkThread& work) : work_(work) {}
-    void RequestContactRefresh() override { work_.Post(appcore::WorkRequest::RefreshContacts); }
+    explicit LinkEventsToWorkThread(engine::WorkThread& work) : work_(work) {}
+    void RequestContactRefresh() override { work_.Post(engine::WorkRequest::RefreshContacts); }
 
    private:
-    appcore::WorkThread& work_;
+    engine::WorkThread& work_;
   };
 
   // Status lines of the jobs go to the window (and the debug log).
@@ -111,7 +111,7 @@ class Workers {
   };
 
   Consumers FeatureConsumers();
-  void RunRequest(appcore::WorkRequest request, std::stop_token stop);
+  void RunRequest(engine::WorkRequest request, std::stop_token stop);
   net::UpdateCheckHooks UpdateHooks();
   void QueueChatMessage(const skype::ChatMessage& message);
   // The language `author`'s messages are spoken in by the offline voice.
@@ -123,12 +123,12 @@ class Workers {
   StatusToWindow statusToWindow_;
   translate::StatusOncePerRun offlineStatus_{statusToWindow_};
   offline::ApertiumEngine offline_;
-  appcore::WorkThread work_;
+  engine::WorkThread work_;
   // Update checks run here, not on the work thread: a check waits 2 s and then
   // for the network, and must not hold up the contact refresh of an attach.
   // One check still runs at a time.
-  appcore::WorkThread updates_;
-  appcore::JobProcessor jobs_;
+  engine::WorkThread updates_;
+  engine::JobProcessor jobs_;
   LinkEventsToWorkThread linkEvents_{work_};
   std::mutex massMessageMutex_;  // guards massMessage_
   tools::MassMessage massMessage_;

@@ -185,8 +185,8 @@ struct JobRecorder {
 
   Workers::Consumers Consumers() {
     Workers::Consumers consumers;
-    for (int q = 0; q < appcore::kJobQueueCount; ++q)
-      consumers[static_cast<std::size_t>(q)] = [this, q](appcore::MessageJob&& job, std::stop_token) {
+    for (int q = 0; q < engine::kJobQueueCount; ++q)
+      consumers[static_cast<std::size_t>(q)] = [this, q](engine::MessageJob&& job, std::stop_token) {
         if (job.body == L"gate")
           while (!release()) wxMilliSleep(5);
         std::lock_guard lock(mutex);
@@ -208,16 +208,16 @@ TEST_F(LinkedDialogTest, ChatMessagesBecomeJobsInQueueOrder) {
   MainDialogOptions options;
   options.workers.consumers = recorder.Consumers();
   TestDialog& d = OpenAttached(std::move(options));
-  appcore::JobProcessor& jobs = d.Threads().Jobs();
+  engine::JobProcessor& jobs = d.Threads().Jobs();
 
   skype->Command("deliver alice gate");
-  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Speech) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(engine::JobQueue::Speech) == 1; }));
   for (const char* text : {"m1", "m2", "m3"}) skype->Command(std::string("deliver dora ") + text);
   skype->Command("type bruno o1");
   skype->Command("deliver --age 61 alice stale");  // too old to act on
   ASSERT_TRUE(PumpUntil([&] {
-    return jobs.Pending(appcore::JobQueue::Speech) == 4 &&
-           jobs.Pending(appcore::JobQueue::OutgoingTranslation) == 1 && d.LogText().Contains("o1");
+    return jobs.Pending(engine::JobQueue::Speech) == 4 &&
+           jobs.Pending(engine::JobQueue::OutgoingTranslation) == 1 && d.LogText().Contains("o1");
   }));
   open = true;
   ASSERT_TRUE(PumpUntil([&] { return recorder.Runs().size() == 13; }));
@@ -237,13 +237,13 @@ TEST_F(LinkedDialogTest, JobsStillQueuedAtQuitAreNotRun) {
   TestDialog* d = nullptr;
   recorder.release = [&] { return d->Quitting(); };
   d = &OpenAttached(std::move(options));
-  appcore::JobProcessor& jobs = d->Threads().Jobs();
+  engine::JobProcessor& jobs = d->Threads().Jobs();
   skype->Command("deliver alice gate");
   skype->Command("deliver alice later");
   // Both messages queued, and the gate taken from queue 0: it is running.
   ASSERT_TRUE(PumpUntil([&] {
-    return jobs.Pending(appcore::JobQueue::IncomingTranslation) == 1 &&
-           jobs.Pending(appcore::JobQueue::Robot) == 2;
+    return jobs.Pending(engine::JobQueue::IncomingTranslation) == 1 &&
+           jobs.Pending(engine::JobQueue::Robot) == 2;
   }));
   d->Quit();  // the running job ends; the others never start
   EXPECT_EQ(recorder.Runs(), std::vector<std::string>{"0:gate"});
@@ -287,14 +287,14 @@ TEST_F(LinkedDialogTest, AfterStopOrSpeechOffNothingOfTheEarlierMessagesIsHeard)
 
   WriteSettings("SpeechVoice=" + std::to_string(speech::kOfflineVoice) + "\n");
   TestDialog& d = OpenAttached();
-  appcore::JobProcessor& jobs = d.Threads().Jobs();
+  engine::JobProcessor& jobs = d.Threads().Jobs();
 
   // The first speech job holds the job processor in the voice listing while
   // the second waits in the queue; the Stop button is pressed meanwhile.
   skype->Command("deliver alice one");
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(record / "listing"); }, kLimit));
   skype->Command("deliver alice two");
-  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(appcore::JobQueue::Speech) == 1; }, kLimit));
+  ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(engine::JobQueue::Speech) == 1; }, kLimit));
   Click(d.GetStopSpeechButton());
   testing_support::WriteFile(record / "go", "");
   skype->Command("deliver alice three");

@@ -28,9 +28,9 @@ struct OutgoingJobs {
 
   Workers::Consumers Consumers() {
     Workers::Consumers consumers;
-    for (auto& consumer : consumers) consumer = [](appcore::MessageJob&&, std::stop_token) {};
-    consumers[static_cast<std::size_t>(appcore::JobQueue::OutgoingTranslation)] =
-        [this](appcore::MessageJob&& job, std::stop_token) {
+    for (auto& consumer : consumers) consumer = [](engine::MessageJob&&, std::stop_token) {};
+    consumers[static_cast<std::size_t>(engine::JobQueue::OutgoingTranslation)] =
+        [this](engine::MessageJob&& job, std::stop_token) {
           std::lock_guard lock(mutex);
           bodies.push_back(wxString(job.body).utf8_string());
         };

@@ -123,7 +123,7 @@ struct StuckJobs {
   Workers::Consumers Consumers() {
     Workers::Consumers consumers;
     for (auto& consumer : consumers)
-      consumer = [this](appcore::MessageJob&& job, std::stop_token stop) {
+      consumer = [this](engine::MessageJob&& job, std::stop_token stop) {
         ++ran;
         if (job.body != L"stuck") return;
         running = true;
@@ -139,9 +139,9 @@ TEST_F(DialogTest, TheQuitButtonWaitsForNoJobAndNoUpdateCheck) {
   options.workers.consumers = jobs.Consumers();
   options.workers.updatePause = std::chrono::hours(1);  // the start-up check stays in its pause
   TestDialog& d = Open(std::move(options));
-  d.Threads().Jobs().Append(appcore::JobQueue::OutgoingTranslation,
+  d.Threads().Jobs().Append(engine::JobQueue::OutgoingTranslation,
                             {1, L"stuck", true, L"me", L"alice", L"#c"});
-  d.Threads().Jobs().Append(appcore::JobQueue::OutgoingTranslation,
+  d.Threads().Jobs().Append(engine::JobQueue::OutgoingTranslation,
                             {2, L"long", true, L"me", L"alice", L"#c"});
   ASSERT_TRUE(PumpUntil([&] { return jobs.running.load(); }));
   d.answerQuit = true;

@@ -1,6 +1,6 @@
-#include "app/core/chat_routing.h"
+#include "engine/chat_routing.h"
 
-namespace appcore {
+namespace engine {
 
 bool TooOldToHandle(std::int64_t timestamp, std::int64_t now) {
   return now - timestamp >= kMaxIncomingAgeSeconds;
@@ -18,4 +18,4 @@ bool TranslateOwnMessage(const RoutingSettings& settings, bool isOwnEcho) {
   return settings.enableTranslation && !isOwnEcho;
 }
 
-}  // namespace appcore
+}  // namespace engine

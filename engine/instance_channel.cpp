@@ -1,4 +1,4 @@
-#include "app/core/instance_channel.h"
+#include "engine/instance_channel.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-namespace appcore {
+namespace engine {
 namespace {
 
 constexpr char kShowRequest[] = "show\n";
@@ -177,4 +177,4 @@ bool InstanceChannel::AskToShow(const std::filesystem::path& path, std::chrono::
   }
 }
 
-}  // namespace appcore
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "app/core/work_thread.h"
+#include "engine/work_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 namespace {
 
-using appcore::WorkRequest;
-using appcore::WorkThread;
+using engine::WorkRequest;
+using engine::WorkThread;
 using namespace std::chrono_literals;
 
 TEST(WorkThread, PostingNeverBlocksAndDuplicatesAreQueuedOnce) {

@@ -1,6 +1,6 @@
-#include "app/core/status_countdown.h"
+#include "engine/status_countdown.h"
 
-namespace appcore {
+namespace engine {
 
 StatusCountdown::StatusCountdown(std::function<void()> postTitle, Clock::duration hold)
     : postTitle_(std::move(postTitle)), hold_(hold) {}
@@ -49,4 +49,4 @@ void StatusCountdown::Run() {
   }
 }
 
-}  // namespace appcore
+}  // namespace engine

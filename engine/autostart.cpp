@@ -1,4 +1,4 @@
-#include "app/core/autostart.h"
+#include "engine/autostart.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace appcore {
+namespace engine {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ std::optional<std::string> SetAutostart(const fs::path& folder, bool enable, con
   return std::nullopt;
 }
 
-}  // namespace appcore
+}  // namespace engine

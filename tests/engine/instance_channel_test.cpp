@@ -1,6 +1,6 @@
 // The channel by which a second start reaches the running instance.
 
-#include "app/core/instance_channel.h"
+#include "engine/instance_channel.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/core/instance_lock.h"
+#include "engine/instance_lock.h"
 #include "support/temp_dir.h"
 
-namespace appcore {
+namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -114,4 +114,4 @@ TEST(InstanceChannel, TheSocketFileCanBeRemovedBeforeAnAbruptEnd) {
 }
 
 }  // namespace
-}  // namespace appcore
+}  // namespace engine

@@ -12,7 +12,7 @@
 
 #include "base/cancellation.h"
 
-namespace appcore {
+namespace engine {
 
 enum class WorkRequest : int {
   RefreshContacts = 2,
@@ -61,4 +61,4 @@ class WorkThread {
   base::StoppableThread thread_;
 };
 
-}  // namespace appcore
+}  // namespace engine

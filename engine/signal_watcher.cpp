@@ -1,4 +1,4 @@
-#include "app/core/signal_watcher.h"
+#include "engine/signal_watcher.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace appcore {
+namespace engine {
 namespace {
 
 // The write end of the pipe of the one live watcher, for the handler.
@@ -84,4 +84,4 @@ void SignalWatcher::Run() {
   }
 }
 
-}  // namespace appcore
+}  // namespace engine

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/core/message_job.h"
+#include "engine/message_job.h"
 
-namespace appcore {
+namespace engine {
 
 // A received message this many seconds old or older is left alone.
 inline constexpr std::int64_t kMaxIncomingAgeSeconds = 60;
@@ -30,4 +30,4 @@ std::vector<JobQueue> IncomingQueues(const RoutingSettings& settings);
 // program wrote itself.
 bool TranslateOwnMessage(const RoutingSettings& settings, bool isOwnEcho);
 
-}  // namespace appcore
+}  // namespace engine

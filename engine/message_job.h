@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace appcore {
+namespace engine {
 
 // One chat message handed to a feature. Each queue gets its own copy.
 struct MessageJob {
@@ -23,4 +23,4 @@ struct MessageJob {
 enum class JobQueue : int { IncomingTranslation = 0, Robot = 1, Speech = 2, OutgoingTranslation = 3 };
 inline constexpr int kJobQueueCount = 4;
 
-}  // namespace appcore
+}  // namespace engine

@@ -1,8 +1,8 @@
-#include "app/core/work_thread.h"
+#include "engine/work_thread.h"
 
 #include <algorithm>
 
-namespace appcore {
+namespace engine {
 
 WorkThread::WorkThread(Handler handler) : handler_(std::move(handler)) {}
 
@@ -68,4 +68,4 @@ void WorkThread::Run(std::stop_token stop) {
   }
 }
 
-}  // namespace appcore
+}  // namespace engine

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-namespace appcore {
+namespace engine {
 
 class StatusCountdown {
  public:
@@ -39,4 +39,4 @@ class StatusCountdown {
   std::thread thread_;
 };
 
-}  // namespace appcore
+}  // namespace engine

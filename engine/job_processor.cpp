@@ -1,6 +1,6 @@
-#include "app/core/job_processor.h"
+#include "engine/job_processor.h"
 
-namespace appcore {
+namespace engine {
 
 JobProcessor::JobProcessor(std::array<Consumer, kJobQueueCount> consumers)
     : consumers_(std::move(consumers)) {}
@@ -66,4 +66,4 @@ void JobProcessor::Run(std::stop_token stop) {
   }
 }
 
-}  // namespace appcore
+}  // namespace engine

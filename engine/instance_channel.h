@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-namespace appcore {
+namespace engine {
 
 class InstanceChannel {
  public:
@@ -51,4 +51,4 @@ class InstanceChannel {
   std::thread thread_;
 };
 
-}  // namespace appcore
+}  // namespace engine

@@ -7,12 +7,12 @@
 #include <mutex>
 #include <vector>
 
-#include "app/core/chat_routing.h"
-#include "app/core/signal_watcher.h"
+#include "engine/chat_routing.h"
+#include "engine/signal_watcher.h"
 
 namespace {
 
-using appcore::JobQueue;
+using engine::JobQueue;
 
 TEST(SignalWatcher, DeliversSignalsToItsThreadAndRestoresTheOldHandler) {
   std::mutex mutex;
@@ -21,7 +21,7 @@ TEST(SignalWatcher, DeliversSignalsToItsThreadAndRestoresTheOldHandler) {
   struct sigaction before {};
   ::sigaction(SIGUSR1, nullptr, &before);
   {
-    appcore::SignalWatcher watcher({SIGUSR1, SIGUSR2}, [&](int signal) {
+    engine::SignalWatcher watcher({SIGUSR1, SIGUSR2}, [&](int signal) {
       std::lock_guard lock(mutex);
       seen.push_back(signal);
       arrived.notify_all();
@@ -39,21 +39,21 @@ TEST(SignalWatcher, DeliversSignalsToItsThreadAndRestoresTheOldHandler) {
 }
 
 TEST(SignalWatcher, OnlyOneAtATime) {
-  appcore::SignalWatcher first({SIGUSR1}, [](int) {});
-  appcore::SignalWatcher second({SIGUSR1}, [](int) {});
+  engine::SignalWatcher first({SIGUSR1}, [](int) {});
+  engine::SignalWatcher second({SIGUSR1}, [](int) {});
   EXPECT_TRUE(first.Active());
   EXPECT_FALSE(second.Active());
 }
 
 TEST(ChatRouting, ReceivedMessagesAreLeftAloneFromSixtySecondsOn) {
-  EXPECT_FALSE(appcore::TooOldToHandle(1000, 1059));
-  EXPECT_TRUE(appcore::TooOldToHandle(1000, 1060));
-  EXPECT_FALSE(appcore::TooOldToHandle(1000, 990));  // a client clock ahead of ours
+  EXPECT_FALSE(engine::TooOldToHandle(1000, 1059));
+  EXPECT_TRUE(engine::TooOldToHandle(1000, 1060));
+  EXPECT_FALSE(engine::TooOldToHandle(1000, 990));  // a client clock ahead of ours
 }
 
 TEST(ChatRouting, QueuesFollowTheFeaturesSwitchedOn) {
   const struct {
-    appcore::RoutingSettings settings;
+    engine::RoutingSettings settings;
     std::vector<JobQueue> queues;
   } cases[] = {
       {{true, false, false, 0}, {}},  // outgoing translation alone does nothing for received text
@@ -62,10 +62,10 @@ TEST(ChatRouting, QueuesFollowTheFeaturesSwitchedOn) {
       {{false, false, false, -2}, {}},  // a negative narrator from a hand-edited file is no narrator
       {{false, false, false, 106}, {JobQueue::Speech}},
   };
-  for (const auto& c : cases) EXPECT_EQ(appcore::IncomingQueues(c.settings), c.queues);
-  EXPECT_TRUE(appcore::TranslateOwnMessage({true, false, false, 0}, false));
-  EXPECT_FALSE(appcore::TranslateOwnMessage({true, false, false, 0}, true));
-  EXPECT_FALSE(appcore::TranslateOwnMessage({false, true, true, 1}, false));
+  for (const auto& c : cases) EXPECT_EQ(engine::IncomingQueues(c.settings), c.queues);
+  EXPECT_TRUE(engine::TranslateOwnMessage({true, false, false, 0}, false));
+  EXPECT_FALSE(engine::TranslateOwnMessage({true, false, false, 0}, true));
+  EXPECT_FALSE(engine::TranslateOwnMessage({false, true, true, 1}, false));
 }
 
 }  // namespace

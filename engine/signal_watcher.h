@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace appcore {
+namespace engine {
 
 class SignalWatcher {
  public:
@@ -40,4 +40,4 @@ class SignalWatcher {
   std::thread thread_;
 };
 
-}  // namespace appcore
+}  // namespace engine

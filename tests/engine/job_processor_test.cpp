@@ -1,4 +1,4 @@
-#include "app/core/job_processor.h"
+#include "engine/job_processor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/status_countdown.h"
+#include "engine/status_countdown.h"
 #include "base/cancellation.h"
 #include "support/eventually.h"
 
 namespace {
 
-using appcore::JobProcessor;
-using appcore::JobQueue;
-using appcore::MessageJob;
+using engine::JobProcessor;
+using engine::JobQueue;
+using engine::MessageJob;
 
 // Records "<queue>:<body>" for every job run, in order.
 struct Recorder {
@@ -93,7 +93,7 @@ TEST(StatusCountdown, TitleReturnsOnceAfterEachStatusLine) {
   std::condition_variable posted;
   int titles = 0;
   constexpr auto kHold = std::chrono::milliseconds(50);
-  appcore::StatusCountdown countdown(
+  engine::StatusCountdown countdown(
       [&] {
         std::lock_guard lock(mutex);
         ++titles;

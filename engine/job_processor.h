@@ -12,10 +12,10 @@
 #include <mutex>
 #include <stop_token>
 
-#include "app/core/message_job.h"
+#include "engine/message_job.h"
 #include "base/cancellation.h"
 
-namespace appcore {
+namespace engine {
 
 class JobProcessor {
  public:
@@ -53,4 +53,4 @@ class JobProcessor {
   base::StoppableThread thread_;
 };
 
-}  // namespace appcore
+}  // namespace engine
