@@ -4,10 +4,8 @@
 #include <wx/utils.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
-#include "engine/instance_channel.h"
+#include "engine/engine.h"
 
 namespace {
 
@@ -21,10 +19,8 @@ int OnDisplayLost(Display* display) {
     return previous ? previous(display) : 0;
   }
   if (void (*leave)() = leaveNow.load()) leave();
-  std::fflush(nullptr);
-  engine::InstanceChannel::RemoveSocketFileNow();  // the lock goes with the process
   // No destructors: they would talk to the display that is gone.
-  std::_Exit(0);
+  engine::Engine::LeaveProcess("the display is gone");
 }
 
 }  // namespace

@@ -19,11 +19,6 @@ namespace {
 
 std::atomic<bool> anotherInstance{false};
 
-// Runs on the GUI thread. Nobody is there to answer a question: quit at once.
-void QuitWithoutAsking() {
-  if (MainDialog* window = theMainDialog.load()) window->Quit();
-}
-
 // The folder of the single-instance lock and of the socket where the running
 // instance listens for later starts: beside the settings, the user's own.
 std::filesystem::path InstanceFolder() {
@@ -37,6 +32,10 @@ constexpr std::chrono::milliseconds kUncheckedAskLimit{1000};
 }  // namespace
 
 bool MainApp::FoundAnotherInstance() { return anotherInstance.load(); }
+
+void MainApp::QuitWithoutAsking() {
+  if (window) window->Quit();
+}
 
 bool MainApp::OnInit() {
   if (!wxApp::OnInit()) return false;
@@ -64,8 +63,8 @@ bool MainApp::OnInit() {
       break;
   }
   instanceChannel = engine::InstanceChannel::Listen(socketPath, [this] {
-    CallAfter([] {
-      if (MainDialog* window = theMainDialog.load()) window->ShowAgain();
+    CallAfter([this] {
+      if (window) window->ShowAgain();
     });
   });
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -75,15 +74,15 @@ bool MainApp::OnInit() {
   // the signal to the GUI thread, where the quit sequence runs as usual.
   signalWatcher =
       std::make_unique<engine::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
-                                               [this](int) { CallAfter([] { QuitWithoutAsking(); }); });
-  Bind(wxEVT_END_SESSION, [](wxCloseEvent&) { QuitWithoutAsking(); });
+                                              [this](int) { CallAfter([this] { QuitWithoutAsking(); }); });
+  Bind(wxEVT_END_SESSION, [this](wxCloseEvent&) { QuitWithoutAsking(); });
   LeaveWhenTheDisplayIsLost([] {
-    if (MainDialog* window = theMainDialog.load()) window->LeaveWithoutDisplay();
+    if (MainDialog* window = static_cast<MainApp*>(wxTheApp)->window.get()) window->LeaveWithoutDisplay();
   });
 
   // Not modal: hiding a modal window would end its modal run, and with it the
   // program. The main loop ends when the quit sequence destroys the window.
-  auto* window = new MainDialog(nullptr);
+  window = new MainDialog(nullptr);
   window->Show();
   return true;
 }

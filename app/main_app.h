@@ -3,9 +3,11 @@
 // quit sequence for signals and the end of the desktop session.
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
+#include "app/main_dialog.h"
 #include "engine/instance_channel.h"
 #include "engine/instance_lock.h"
 #include "engine/signal_watcher.h"
@@ -20,6 +22,12 @@ class MainApp : public wxApp {
   static bool FoundAnotherInstance();
 
  private:
+  // Nobody is there to answer a question (a signal, the end of the desktop
+  // session): the quit sequence runs at once.
+  void QuitWithoutAsking();
+
+  // The main window; null before it is built and once it is destroyed.
+  wxWeakRef<MainDialog> window;
   std::unique_ptr<engine::InstanceLock> instanceLock;
   std::unique_ptr<engine::SignalWatcher> signalWatcher;
   std::unique_ptr<engine::InstanceChannel> instanceChannel;

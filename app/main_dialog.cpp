@@ -10,12 +10,9 @@
 #include <wx/generic/msgdlgg.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "engine/instance_channel.h"
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "net/debug_log.h"
@@ -24,8 +21,6 @@
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
 #include "ui/contact_filter_dialog.h"
-
-std::atomic<MainDialog*> theMainDialog{nullptr};
 
 namespace {
 
@@ -47,14 +42,13 @@ std::filesystem::path ExecutableFolder() {
 MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
     : MainDialogBaseClass(parent, wxID_ANY, _(kTitle)),
       options(std::move(givenOptions)),
-      statusCountdown([] { PostStatus(kTitle); }, options.statusHold),
       logPane(std::make_unique<ui::LogPane>(m_statusDashboard, options.logPaneEntries)) {
   Step("layout");
-  alive = true;
-  theMainDialog = this;
   // Events posted from now on wait in the queue until construction is over
   // and the event loop runs, so no thread can reach a half-built window.
-  theWindowGate().Open(this, options.logPaneEntries);
+  gate.Open(this, options.logPaneEntries);
+  options.engine.title = kTitle;
+  engine = std::make_unique<engine::Engine>(gate, options.engine);
   Bind(wxEVT_TEXT, &MainDialog::OnContactsChanged, this, kContactsChangedEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnLogLine, this, kLogLineEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnStatus, this, kStatusEvent);
@@ -63,25 +57,22 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Bind(wxEVT_TEXT, &MainDialog::OnNotice, this, kNoticeEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnRobotSettingsChanged, this, kRobotSettingsEvent);
 
-  StartThread([&] { statusCountdown.Start(); });
+  engine->StartStatusLine();
   Step("status countdown");
 
   DetermineFolders();
   Step("folders");
   SetSize(wxSize(800, 600));
 
-  settings::Settings loaded;
-  settingsFile = settings::LoadSettings(settingsFolder, loaded);
-  settingsStore.Set(loaded);
+  engine->LoadSettings(settingsFolder);
   Step("settings");
 
   EnlargeFonts();
 
-  workers = std::make_unique<Workers>(settingsStore, options.workers);
-  workers->CreateWebClients();
+  engine->CreateWebClients();
   Step("web clients");
   // Removes the audio files a previous run left behind.
-  StartThread([&] { workers->StartSpeech(tempFolder); });
+  engine->StartSpeech(tempFolder);
   Step("speech");
 
   SetControlsFromSettings();
@@ -91,7 +82,6 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   m_contactLanguageList->AppendColumn(_("Contact"), wxLIST_FORMAT_LEFT, 350);
   m_contactLanguageList->AppendColumn(_("Status/Language"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE_USEHEADER);
 
-  saveAtEndPending = true;
   quitting = false;
   SetEscapeId(wxID_NONE);
   const wxIcon icon = ui::LoadWindowIcon(wxString((programFolder / "ZedurIruzazadu.ico").native()));
@@ -101,14 +91,13 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   FillPickers();
   Step("pickers");
 
-  StartThread([&] { workers->StartWorkThread(); });
+  engine->StartWorkThread();
   Step("work thread");
-  StartThread([&] { workers->StartJobProcessor(); });
+  engine->StartJobProcessor();
   Step("job processor");
-  PostStatus(L"Connecting to Skype...");
-  StartThread([&] { workers->StartLink(); });
+  engine->StartLink();
   Step("link");
-  workers->InstallHooks();
+  engine->InstallHooks();
   Step("hooks");
   // Lay every page out before the window is first shown: GTK would otherwise
   // allocate the controls of pages that were never sized at 0×0 and warn
@@ -122,23 +111,9 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Centre(wxBOTH);
 }
 
-void MainDialog::StartThread(const std::function<void()>& start) {
-  try {
-    start();
-  } catch (const std::system_error&) {
-    // Too many processes or too little memory: the feature of that thread is
-    // missing (contact refreshes, jobs, the link), the window still works
-    // and the settings are still saved at quit.
-    PostStatus(L"Can't create the thread!");
-  }
-}
-
 MainDialog::~MainDialog() {
-  theWindowGate().Close();
-  theMainDialog = nullptr;
-  alive = false;
-  statusCountdown.Stop();
-  workers.reset();
+  gate.Close();
+  engine.reset();
   trayIcon.reset();
 }
 
@@ -175,7 +150,7 @@ void MainDialog::EnlargeFonts() {
 }
 
 void MainDialog::BuildLists() {
-  const settings::Settings s = settingsStore.Get();
+  const settings::Settings s = engine->CurrentSettings();
   contactLanguages.Parse(s.TranslateOnlyList);
   mailerList.Parse(s.MailerList);
   robotUsers = settings::RobotUserList(s.RobotUserList);
@@ -183,8 +158,7 @@ void MainDialog::BuildLists() {
 
 void MainDialog::OnCloseWindow(wxCloseEvent& event) {
   if (quitting) {
-    theWindowGate().Close();
-    theMainDialog = nullptr;
+    gate.Close();
     Destroy();
     if (wxTheApp && wxTheApp->IsMainLoopRunning()) wxTheApp->ExitMainLoop();
     return;
@@ -237,13 +211,11 @@ int MainDialog::RunModal(wxDialog& dialog) {
 
 void MainDialog::Quit() {
   if (quitting.exchange(true)) return;
-  alive = false;
   // Everything that waits (a job on a silent service, the update check's
   // pause, a contact refresh) ends its wait now; none of it is waited for.
-  workers->RequestStop();
-  statusCountdown.Stop();
+  // The settings are saved as they are at this moment.
   ShowStatus(_("Saving state..."));
-  SaveAtEnd();
+  engine->BeginStop();
   Hide();
   if (trayIcon) trayIcon->RemoveIcon();
   if (!openModals.empty()) {
@@ -258,34 +230,22 @@ void MainDialog::Quit() {
 void MainDialog::FinishQuit() {
   if (finishing) return;
   finishing = true;
-  if (!workers->Shutdown(Workers::Clock::now() + kWorkerStopBound)) {
-    // A worker ignored its stop request. The settings are saved and the window
-    // is gone; the process leaves without destroying what that worker uses.
-    std::fputs("Tessavo: a worker did not stop in time; leaving without it\n", stderr);
-    std::fflush(nullptr);
-    engine::InstanceChannel::RemoveSocketFileNow();  // the lock goes with the process
-    std::_Exit(0);
-  }
+  // A worker that ignored its stop request: the settings are saved and the
+  // window is gone; the process leaves without destroying what it uses.
+  if (!engine->Stop(engine::Engine::Clock::now() + engine::Engine::kStopBound))
+    engine::Engine::LeaveProcess("a worker did not stop in time");
   ShowStatus(_("Bye!"));
   Close(true);
 }
 
 void MainDialog::LeaveWithoutDisplay() {
   quitting = true;
-  alive = false;
-  // Nothing to save while the window is being built; a quit sequence that
-  // began but had not saved yet (the display went in between) saves here.
-  SaveAtEnd();
-  // Stopped and joined so that what they started (the player, an offline
-  // translation) ends with them rather than outliving the program.
-  if (workers) workers->Shutdown(Workers::Clock::now() + kWorkerStopBound);
+  // Saves (unless the quit sequence already did, or the settings were not
+  // loaded yet), and stops the workers so that what they started (the
+  // player, an offline translation) ends with them rather than outliving the
+  // program.
+  if (engine) engine->Stop(engine::Engine::Clock::now() + engine::Engine::kStopBound);
 }
-
-void MainDialog::SaveAtEnd() {
-  if (saveAtEndPending.exchange(false)) SaveNow();
-}
-
-void MainDialog::SaveNow() { settings::SaveSettings(settingsFile, settingsStore.Get()); }
 
 void MainDialog::SetFlag(int settings::Settings::*field, bool on) {
   UpdateSettings([&](settings::Settings& s) { s.*field = on ? 1 : 0; });
@@ -303,7 +263,7 @@ void MainDialog::AppendLogLine(const wxString& text, bool italic) {
 }
 
 void MainDialog::FlushLog() {
-  std::deque<LogEntry> entries = theWindowGate().TakeLog();
+  std::deque<LogEntry> entries = gate.TakeLog();
   if (entries.empty()) return;
   ui::LogPane::Batch batch(*logPane);
   for (const LogEntry& entry : entries) {
@@ -320,12 +280,7 @@ void MainDialog::FlushLog() {
 
 // --- Window events from the worker threads.
 
-void MainDialog::OnStatus(wxCommandEvent& event) {
-  const wxString& text = static_cast<WindowEvent&>(event).Text();
-  ShowStatus(text);
-  // The title itself is what the countdown brings back; it starts no new one.
-  if (alive && text != kTitle) statusCountdown.Restart();
-}
+void MainDialog::OnStatus(wxCommandEvent& event) { ShowStatus(static_cast<WindowEvent&>(event).Text()); }
 
 // Both kinds of log event only say that entries are waiting.
 void MainDialog::OnLogLine(wxCommandEvent&) { FlushLog(); }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/status_countdown.h"
-#include "app/workers.h"
+#include "app/window_events.h"
+#include "engine/engine.h"
 #include "settings/contact_lists.h"
 #include "settings/localisation.h"
 #include "settings/settings.h"
@@ -21,13 +21,11 @@
 #include "ui/log_pane.h"
 #include "ui/main_dialog_base_class.h"
 
-class WindowEvent;
 class MyTaskBarIcon;
 
 struct MainDialogOptions {
-  Workers::Options workers;
-  // Time a status line stays before the title comes back.
-  std::chrono::milliseconds statusHold{5000};
+  // The window sets the engine's title itself.
+  engine::Engine::Options engine;
   // Whether to put an icon into the desktop's notification area.
   bool trayIcon = true;
   // Entries the status dashboard keeps before the oldest go.
@@ -42,28 +40,26 @@ class MainDialog : public MainDialogBaseClass {
   ~MainDialog() override;
 
   // The quit sequence after the user said yes, or without asking when no one
-  // can answer (a signal, the desktop session ending). Saves the settings,
-  // asks every thread to stop, hides the window, closes a box that is open,
-  // then joins the threads (for at most kWorkerStopBound) and closes the
-  // window. Never waits for a job, a request or the network. Does nothing the
-  // second time.
+  // can answer (a signal, the desktop session ending). The engine saves the
+  // settings and is asked to stop, the window hides, a box that is open
+  // closes, then the engine stops (within Engine::kStopBound, else the
+  // process leaves) and the window closes. Never waits for a job, a request
+  // or the network. Does nothing the second time.
   void Quit();
-  static constexpr std::chrono::milliseconds kWorkerStopBound{600};
-  // The quit sequence when the display is gone: the settings are saved and
-  // the threads stopped and joined (for at most kWorkerStopBound), and nothing
-  // of the window is touched. The caller ends the process.
+  // The quit sequence when the display is gone: the engine saves and stops
+  // (within Engine::kStopBound), and nothing of the window is touched. The
+  // caller ends the process.
   void LeaveWithoutDisplay();
-  // The save at the end of the run, once whichever way the run ends.
-  void SaveAtEnd();
   // Brings a hidden or minimised window back to the front (notification area
   // "Show", a second start of the program).
   void ShowAgain();
 
   bool Quitting() const { return quitting.load(); }
-  settings::Settings CurrentSettings() const { return settingsStore.Get(); }
-  const std::filesystem::path& SettingsFile() const { return settingsFile; }
+  settings::Settings CurrentSettings() const { return engine->CurrentSettings(); }
+  const std::filesystem::path& SettingsFile() const { return engine->SettingsFile(); }
   const std::filesystem::path& TempFolder() const { return tempFolder; }
-  Workers& Threads() { return *workers; }
+  engine::Engine& Engine() { return *engine; }
+  WindowGate& Gate() { return gate; }
   const settings::RobotUserList& RobotUsers() const { return robotUsers; }
   const settings::ContactPairList& ContactLanguages() const { return contactLanguages; }
   const std::vector<skype::Contact>& ShownContacts() const { return shownContacts; }
@@ -150,14 +146,10 @@ class MainDialog : public MainDialogBaseClass {
 
   // Start-up steps (main_dialog.cpp).
   void Step(const char* name) { startupSteps.emplace_back(name); }
-  // Runs `start`, which starts a thread; when the system cannot create one,
-  // says so on the status line and lets the program run on without it.
-  void StartThread(const std::function<void()>& start);
   void DetermineFolders();
   void EnlargeFonts();
   void SetControlsFromSettings();
   void BuildLists();
-  void ApplyProxySettings();
   void FillPickers();
   // The pictures and greetings, each page showing its first entry.
   void FillCataloguePages();
@@ -172,10 +164,9 @@ class MainDialog : public MainDialogBaseClass {
   void AppendLogLine(const wxString& text, bool italic);
   // Writes the log entries the threads queued, in one layout.
   void FlushLog();
-  void SaveNow();
-  template <class Change>
-  void UpdateSettings(Change&& change) {
-    settingsStore.Update(std::forward<Change>(change));
+  void SaveNow() { engine->SaveSettings(); }
+  void UpdateSettings(const std::function<void(settings::Settings&)>& change) {
+    engine->ChangeSettings(change);
   }
   void SetFlag(int settings::Settings::*field, bool on);
   // The contact of a picker's selection, or null when nothing valid is chosen.
@@ -209,10 +200,7 @@ class MainDialog : public MainDialogBaseClass {
   // Contact rebuild (main_dialog_contacts.cpp).
   void RebuildContactPickers();
 
-  // Guarded first: workers read the settings until they are shut down.
-  settings::SettingsStore settingsStore;
   std::filesystem::path settingsFolder;
-  std::filesystem::path settingsFile;
   std::filesystem::path tempFolder;
   std::filesystem::path programFolder;
 
@@ -229,22 +217,17 @@ class MainDialog : public MainDialogBaseClass {
   translate::LanguageLists languageLists;
   std::vector<translate::LanguageEntry> incomingLanguages;
 
-  std::atomic<bool> alive{false};
-  std::atomic<bool> quitting{true};  // cleared once construction is far enough
-  // The settings of this run still need their save at the end: set with
-  // `quitting` cleared, taken by SaveAtEnd. Kept apart from `quitting`, so a
-  // display lost in the middle of the quit sequence still saves.
-  std::atomic<bool> saveAtEndPending{false};
+  // Cleared once construction is far enough. Written on the GUI thread only;
+  // atomic because tests read it from a job.
+  std::atomic<bool> quitting{true};
   MainDialogOptions options;
-  engine::StatusCountdown statusCountdown;
   std::unique_ptr<ui::LogPane> logPane;
-  std::unique_ptr<Workers> workers;
+  // The engine reports through the gate, which outlives it.
+  WindowGate gate;
+  std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<MyTaskBarIcon> trayIcon;
   std::vector<std::string> startupSteps;
   // The modal boxes open now, innermost last (GUI thread only).
   std::vector<wxDialog*> openModals;
   bool finishing = false;  // FinishQuit has begun
 };
-
-// The one main window, null before it is built and once it is destroyed.
-extern std::atomic<MainDialog*> theMainDialog;

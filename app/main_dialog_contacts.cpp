@@ -37,7 +37,6 @@ void MainDialog::OnContactsChanged(wxCommandEvent&) {
 }
 
 void MainDialog::RebuildContactPickers() {
-  skype::ContactBook& book = workers->Link().Contacts();
   wxComboBox* const pickers[] = {m_greetingContactCombo, m_funArtContactCombo, m_robotContactCombo,
                                  m_contactFilterCombo};
   for (wxComboBox* picker : pickers) picker->Clear();
@@ -46,7 +45,7 @@ void MainDialog::RebuildContactPickers() {
   ShowStatus(_("Get conversation list..."));
   ShowStatus(_("Get contacts..."));
 
-  shownContacts = book.Contacts();
+  shownContacts = engine->Contacts();
   for (std::size_t i = 0; i < shownContacts.size(); ++i) {
     const wxString label = skype::ContactLabel(shownContacts[i]);
     for (wxComboBox* picker : pickers) picker->Append(label, IndexData(static_cast<long>(i)));
@@ -75,7 +74,7 @@ void MainDialog::RebuildContactPickers() {
 
   m_massMessageGroupCombo->Clear();
   groupPickerIndexes.clear();
-  shownGroups = book.Groups();
+  shownGroups = engine->Groups();
   for (const skype::GroupPickerEntry& entry : skype::GroupPickerEntries(shownGroups)) {
     m_massMessageGroupCombo->Append(entry.label);
     groupPickerIndexes.push_back(entry.groupIndex);
@@ -85,7 +84,7 @@ void MainDialog::RebuildContactPickers() {
   ui::layout::FitToItems(m_massMessageGroupCombo, ui::layout::kContactComboWidth);
 
   ShowStatus(_("Connected to Skype!"));
-  if (alive) statusCountdown.Restart();
+  engine->StatusShown();
   AppendLogLine(_("Connected to Skype!"), true);
 }
 
@@ -96,7 +95,7 @@ void MainDialog::SendToContact(wxComboBox* picker, wxTextCtrl* textBox) {
   // Not recorded as our own text here: that happens once, when the text is
   // written into the chat as it opens. A second copy would outlive its echo
   // and keep a later typed message that is part of it from being translated.
-  workers->Link().Contacts().OpenChatWith(contact->handle, text);
+  engine->SendToContact(contact->handle, text);
 }
 
 void MainDialog::OnSendGreeting(wxCommandEvent&) {

@@ -49,7 +49,7 @@ void MainDialog::OnBroadcast(wxCommandEvent&) {
       message.members = shownGroups[static_cast<std::size_t>(group)].users;
   }
   message.contacts = shownContacts;
-  workers->RequestMassMessage(std::move(message));
+  engine->Broadcast(std::move(message));
 }
 
 void MainDialog::FillNarratorList(int selection) {
@@ -68,10 +68,10 @@ void MainDialog::OnNarrator(wxCommandEvent&) {
   UpdateSettings([&](settings::Settings& s) { s.SpeechVoice = selection; });
   SaveNow();
   // Speech switched off: what is being read aloud, fetched or waiting stops too.
-  if (selection == 0) workers->StopSpeech();
+  if (selection == 0) engine->StopSpeech();
 }
 
-void MainDialog::OnStopSpeech(wxCommandEvent&) { workers->StopSpeech(); }
+void MainDialog::OnStopSpeech(wxCommandEvent&) { engine->StopSpeech(); }
 
 void MainDialog::OnSpeechRate(wxCommandEvent&) {
   const int selection = m_speechRateCombo->GetSelection();

@@ -2,6 +2,7 @@
 // robot warnings), and the maker's web page.
 
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "app/main_dialog.h"
@@ -29,7 +30,8 @@ void MainDialog::OnNotice(wxCommandEvent& event) {
       MessageBox(settings::InterfaceText(53), kUpdateCaption, wxOK | wxICON_ERROR);
       break;
     case net::kNoticeMessage:
-      MessageBox(notice->text, notice->caption, wxOK);
+      MessageBox(notice->text, notice->caption.empty() ? wxString(wxMessageBoxCaptionStr) : notice->caption,
+                 wxOK);
       break;
     default:
       break;
@@ -39,7 +41,7 @@ void MainDialog::OnNotice(wxCommandEvent& event) {
 void MainDialog::OpenWebPage(const wxString& address) {
   // Without a browser the toolkit would raise an error box of its own.
   wxLogNull quiet;
-  if (!wxLaunchDefaultBrowser(address)) PostStatus(L"Can't open the web browser");
+  if (!wxLaunchDefaultBrowser(address)) engine->ShowStatus(L"Can't open the web browser");
 }
 
 void MainDialog::OnHomepage(wxCommandEvent&) { OpenWebPage(net::DownloadPageUrl()); }

@@ -61,13 +61,13 @@ void MainDialog::OnRobotId(wxCommandEvent&) {
 void MainDialog::OnRandomRobotId(wxCommandEvent&) {
   // The service may be slow or silent: the work thread asks it, and the chosen
   // bot arrives as a robot-settings event.
-  workers->RequestRandomRobotId();
+  engine->ChooseRandomRobotId();
 }
 
 void MainDialog::OnRobotSettingsChanged(wxCommandEvent&) {
   // A worker changed EnableRobot (the robot switched itself off) or RobotID
   // (a random bot); the settings hold the new values, so a later save keeps them.
-  const settings::Settings s = settingsStore.Get();
+  const settings::Settings s = engine->CurrentSettings();
   m_enableRobotCheck->SetValue(s.EnableRobot != 0);
   if (m_robotIdText->GetValue().ToStdWstring() != s.RobotID) m_robotIdText->ChangeValue(s.RobotID);
 }

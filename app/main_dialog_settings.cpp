@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/autostart.h"
 #include "app/main_dialog.h"
 #include "app/window_events.h"
+#include "engine/autostart.h"
 #include "settings/text_util.h"
 #include "ui/interface_language.h"
 #include "ui/layout_helpers.h"
@@ -17,7 +17,7 @@ void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
       ui::ApplyInterfaceLanguage(*this, interfaceLanguages, ui::LanguageDirectory(programFolder));
   UpdateSettings([&](settings::Settings& s) { s.MenuLanguage = menuLanguage; });
   // The speech rates and the "no narrator" entry are interface texts too.
-  ui::FillSpeechRates(m_speechRateCombo, settingsStore.Get().SpeechRate);
+  ui::FillSpeechRates(m_speechRateCombo, engine->CurrentSettings().SpeechRate);
   ui::layout::FitToItems(m_speechRateCombo, ui::layout::kContactComboWidth);
   if (m_narratorList->GetCount() > 0)
     m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
@@ -47,7 +47,7 @@ void MainDialog::OnRunAtStartup(wxCommandEvent&) {
   const auto failure = engine::SetAutostart(OurAutostartFolder(), wanted, engine::LaunchPath(executable));
   if (!failure) return;
   m_runAtStartupCheck->SetValue(RunsAtStartup());
-  PostStatus(wxString::FromUTF8(*failure).ToStdWstring());
+  engine->ShowStatus(wxString::FromUTF8(*failure).ToStdWstring());
 }
 
 void MainDialog::OnManualUpdateCheck(wxCommandEvent&) {
@@ -67,7 +67,7 @@ void MainDialog::OnUseProxy(wxCommandEvent&) {
   const bool on = m_useProxyCheck->IsChecked();
   SetFlag(&settings::Settings::ProxyEnable, on);
   EnableProxyControls(on);
-  ApplyProxySettings();
+  engine->ApplyProxySettings();
 }
 
 void MainDialog::OnProxyAutoDetect(wxCommandEvent&) {}
@@ -85,7 +85,7 @@ void MainDialog::OnProxyApply(wxCommandEvent&) {
     s.ProxyPassword = m_proxyPasswordText->GetValue().ToStdWstring();
   });
   SaveNow();
-  ApplyProxySettings();
+  engine->ApplyProxySettings();
 }
 
-void MainDialog::OnCheckForUpdate(wxCommandEvent&) { workers->RequestManualUpdateCheck(); }
+void MainDialog::OnCheckForUpdate(wxCommandEvent&) { engine->CheckForUpdateNow(); }

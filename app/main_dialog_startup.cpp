@@ -17,7 +17,7 @@ using app_controls::SelectValid;
 
 void MainDialog::SetControlsFromSettings() {
   const settings::Settings defaults;
-  settings::Settings s = settingsStore.Get();
+  settings::Settings s = engine->CurrentSettings();
   wxCommandEvent handlerEvent;
 
   m_showTranslitCheck->SetValue(s.ShowTranslit != 0);
@@ -49,7 +49,7 @@ void MainDialog::SetControlsFromSettings() {
     if (proxyType >= 0) now.ProxyType = proxyType;
     if (integration >= 0) now.SkypeIntegration = integration;
   });
-  ApplyProxySettings();
+  engine->ApplyProxySettings();
 
   m_enableTranslationCheck->SetValue(s.EnableTranslation != 0);
   OnEnableTranslation(handlerEvent);
@@ -57,16 +57,8 @@ void MainDialog::SetControlsFromSettings() {
   m_enableRobotCheck->SetValue(s.EnableRobot != 0);
 }
 
-void MainDialog::ApplyProxySettings() {
-  net::ServiceClients* clients = workers->WebClients();
-  if (clients == nullptr) return;
-  const net::ProxyResult result =
-      net::ApplyProxySettings(*clients, translate::ProxySettingsOf(settingsStore.Get()));
-  if (!result) PostStatus(std::wstring(result.Message().begin(), result.Message().end()));
-}
-
 void MainDialog::FillPickers() {
-  const settings::Settings s = settingsStore.Get();
+  const settings::Settings s = engine->CurrentSettings();
   const std::filesystem::path languageDir = ui::LanguageDirectory(programFolder);
   interfaceLanguages = ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, s.MenuLanguage);
   // Stored as the list spells it ("English" for "ENGLISH"; "AUTO DETECT" for

@@ -63,7 +63,7 @@ void MainDialog::SelectTranslator(int number) {
   const translate::ServiceInfo* service = translate::FindService(number);
   if (service == nullptr) return;
   UpdateSettings([&](settings::Settings& s) { s.Translator = number; });
-  const settings::Settings s = settingsStore.Get();
+  const settings::Settings s = engine->CurrentSettings();
   const std::wstring source = s.*(service->sourceKey);
   const std::wstring target = service->targetKey ? s.*(service->targetKey) : std::wstring();
   const bool offline = service->service == translate::Service::kApertium;
@@ -71,12 +71,11 @@ void MainDialog::SelectTranslator(int number) {
     // The languages are the installed pairs'. A choice of offline stays
     // offline even with nothing installed: the user may have made it for
     // privacy, so it is never swapped for a web service.
-    const offline::ApertiumEngine& engine = workers->Offline();
-    languageLists = translate::OfflineLanguageLists(engine.Pairs(), source);
-    if (!engine.Installed()) {
+    languageLists = translate::OfflineLanguageLists(engine->OfflinePairs(), source);
+    if (engine->OfflinePairs().empty()) {
       // Shown now rather than queued: the user sees it as the service is chosen.
       ShowStatus(Text(translate::kOfflineNotInstalled));
-      if (alive) statusCountdown.Restart();
+      engine->StatusShown();
     }
   } else if (auto lists = translate::LoadLanguageList(programFolder / service->listFile)) {
     languageLists = std::move(*lists);
@@ -96,7 +95,7 @@ void MainDialog::SelectTranslator(int number) {
   FillTargetPicker(plan.targetSelection);
   m_targetLanguagePicker->Show(plan.showOutput);
   m_targetLanguageLabel->Show(plan.showOutput);
-  if (plan.flagCode) translate::currentFlagCode().Set(*plan.flagCode);
+  if (plan.flagCode) engine->SetFlagCode(*plan.flagCode);
   ui::layout::FitToItems(m_sourceLanguagePicker, plan.inputWidth);
 }
 
@@ -114,8 +113,8 @@ void MainDialog::FillTargetPicker(std::optional<std::size_t> selection) {
 }
 
 void MainDialog::RefillOfflineTargets(const std::wstring& source) {
-  const settings::Settings s = settingsStore.Get();
-  languageLists.targets = translate::OfflineLanguageLists(workers->Offline().Pairs(), source).targets;
+  const settings::Settings s = engine->CurrentSettings();
+  languageLists.targets = translate::OfflineLanguageLists(engine->OfflinePairs(), source).targets;
   std::optional<std::size_t> selection = translate::FindLastByCode(languageLists.targets, s.ApertiumToLang);
   // A target the new source does not reach would translate nothing: take the
   // first language it does reach instead (after the automatic entry).
@@ -125,7 +124,7 @@ void MainDialog::RefillOfflineTargets(const std::wstring& source) {
     UpdateSettings([&](settings::Settings& now) { now.ApertiumToLang = code; });
   }
   FillTargetPicker(selection);
-  if (selection) translate::currentFlagCode().Set(languageLists.targets[*selection].flagCode);
+  if (selection) engine->SetFlagCode(languageLists.targets[*selection].flagCode);
 }
 
 void MainDialog::FillIncomingLanguagePicker(const std::wstring& code) {
@@ -150,7 +149,7 @@ void MainDialog::OnTranslatorPicked(wxCommandEvent&) {
 
 void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
   const int selection = m_sourceLanguagePicker->GetSelection();
-  const translate::ServiceInfo* service = translate::FindService(settingsStore.Get().Translator);
+  const translate::ServiceInfo* service = translate::FindService(engine->CurrentSettings().Translator);
   if (service == nullptr || selection < 0 ||
       static_cast<std::size_t>(selection) >= languageLists.sources.size())
     return;
@@ -162,17 +161,17 @@ void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
     return;
   }
   // A list without targets (language pairs) takes its flag from the pair.
-  if (languageLists.targets.empty()) translate::currentFlagCode().Set(entry.flagCode);
+  if (languageLists.targets.empty()) engine->SetFlagCode(entry.flagCode);
 }
 
 void MainDialog::OnTargetLanguagePicked(wxCommandEvent&) {
   const int selection = m_targetLanguagePicker->GetSelection();
-  const translate::ServiceInfo* service = translate::FindService(settingsStore.Get().Translator);
+  const translate::ServiceInfo* service = translate::FindService(engine->CurrentSettings().Translator);
   if (service == nullptr || selection < 0 ||
       static_cast<std::size_t>(selection) >= languageLists.targets.size())
     return;
   const translate::LanguageEntry& entry = languageLists.targets[static_cast<std::size_t>(selection)];
-  translate::currentFlagCode().Set(entry.flagCode);
+  engine->SetFlagCode(entry.flagCode);
   if (service->targetKey)
     UpdateSettings([&](settings::Settings& s) { s.*(service->targetKey) = entry.code; });
 }

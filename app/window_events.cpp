@@ -44,29 +44,26 @@ std::deque<LogEntry> WindowGate::TakeLog() {
   return std::exchange(log_, {});
 }
 
-WindowGate& theWindowGate() {
-  static WindowGate gate;
-  return gate;
+void WindowGate::StatusLine(const std::wstring& text) { Post(WindowEvent(kStatusEvent, text)); }
+
+void WindowGate::LogLine(const std::wstring& text) { PostLog({text, nullptr}); }
+
+void WindowGate::ChatLog(const engine::ChatLogEntry& entry) {
+  PostLog({{}, std::make_shared<const engine::ChatLogEntry>(entry)});
 }
 
-void PostStatus(const std::wstring& text) { theWindowGate().Post(WindowEvent(kStatusEvent, text)); }
-
-void PostLogLine(const std::wstring& text) { theWindowGate().PostLog({text, nullptr}); }
-
-void PostChatLog(ChatLogEntry entry) {
-  theWindowGate().PostLog({{}, std::make_shared<const ChatLogEntry>(std::move(entry))});
-}
-
-void PostProgress(int percent) {
+void WindowGate::Progress(int percent) {
   WindowEvent event(kProgressEvent);
   event.SetInt(percent);
-  theWindowGate().Post(event);
+  Post(event);
 }
 
-void PostContactsChanged() { theWindowGate().Post(WindowEvent(kContactsChangedEvent)); }
+void WindowGate::ContactsChanged() { Post(WindowEvent(kContactsChangedEvent)); }
 
-void PostNotice(Notice notice) {
+void WindowGate::ShowNotice(const engine::Notice& notice) {
   WindowEvent event(kNoticeEvent);
-  event.notice = std::make_shared<const Notice>(std::move(notice));
-  theWindowGate().Post(event);
+  event.notice = std::make_shared<const engine::Notice>(notice);
+  Post(event);
 }
+
+void WindowGate::RobotSettingsChanged() { Post(WindowEvent(kRobotSettingsEvent)); }

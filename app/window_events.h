@@ -1,8 +1,8 @@
 #pragma once
-// How worker threads report to the main window: command events of type
-// wxEVT_TEXT with the ids below, queued to the window and handled on the GUI
-// thread. Every poster goes through the window gate, so nothing is queued to a
-// window that is being destroyed or is gone.
+// The window as the engine's front-end: what the engine reports becomes
+// command events of type wxEVT_TEXT with the ids below, queued to the main
+// window and handled on the GUI thread. Every report goes through the gate,
+// so nothing is queued to a window that is being destroyed or is gone.
 
 #include <wx/event.h>
 
@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "engine/front_end.h"
 
 enum WindowEventId : int {
   kContactsChangedEvent = 100000,  // rebuild the contact pickers
@@ -22,24 +24,10 @@ enum WindowEventId : int {
   kRobotSettingsEvent = 100006,    // EnableRobot or RobotID changed: show them on the robot page
 };
 
-// One chat message as the log pane shows it.
-struct ChatLogEntry {
-  std::wstring header;  // the author's label
-  std::wstring body;
-  bool incoming = false;
-};
-
 // One entry for the log pane: a plain line, or a chat-log entry.
 struct LogEntry {
   std::wstring line;
-  std::shared_ptr<const ChatLogEntry> chat;  // set for a chat-log entry
-};
-
-// A message box raised from a worker (update results, robot warnings).
-struct Notice {
-  int kind = 0;          // 0 up to date, 1 new version, 2 update server unreachable, 100 free message
-  std::wstring text;     // kind 1: the version from the server; kind 100: the message
-  std::wstring caption;  // kind 100: the box's caption
+  std::shared_ptr<const engine::ChatLogEntry> chat;  // set for a chat-log entry
 };
 
 // A wxEVT_TEXT command event whose payload is freed with the last copy, also
@@ -52,47 +40,47 @@ class WindowEvent : public wxCommandEvent {
   wxEvent* Clone() const override { return new WindowEvent(*this); }
 
   const std::wstring& Text() const { return text_; }
-  std::shared_ptr<const Notice> notice;
+  std::shared_ptr<const engine::Notice> notice;
 
  private:
   std::wstring text_;
 };
 
-// The one window the events go to: open while the main window exists.
-// Posting holds the gate's lock, so the window cannot be destroyed halfway.
+// The front-end on the one window the events go to: open while the main
+// window exists. Posting holds the gate's lock, so the window cannot be
+// destroyed halfway.
 //
 // Log-pane entries wait in a queue of their own, and only the first entry
 // after the window emptied it queues an event: a window that falls behind a
 // flood of messages then writes many entries per layout instead of one, and
 // holds no more waiting entries than its pane shows (older ones would scroll
 // out at once).
-class WindowGate {
+class WindowGate final : public engine::FrontEnd {
  public:
   void Open(wxEvtHandler* window, std::size_t logLimit = kDefaultLogLimit);
   void Close();
   bool IsOpen() const;
-  // Queues `event` to the window; returns false (dropping it) when closed.
-  bool Post(const WindowEvent& event);
-  // Adds a log-pane entry; returns false (dropping it) when closed.
-  bool PostLog(LogEntry entry);
   // GUI thread: the waiting log-pane entries, oldest first.
   std::deque<LogEntry> TakeLog();
 
   static constexpr std::size_t kDefaultLogLimit = 2000;
 
+  // engine::FrontEnd; each drops what it is told while the window is closed.
+  void StatusLine(const std::wstring& text) override;
+  void LogLine(const std::wstring& text) override;
+  void ChatLog(const engine::ChatLogEntry& entry) override;
+  void Progress(int percent) override;
+  void ContactsChanged() override;
+  void ShowNotice(const engine::Notice& notice) override;
+  void RobotSettingsChanged() override;
+
  private:
+  // Queues `event` to the window; false (dropping it) when closed.
+  bool Post(const WindowEvent& event);
+  bool PostLog(LogEntry entry);
+
   mutable std::mutex mutex_;  // guards window_, log_, logLimit_
   wxEvtHandler* window_ = nullptr;
   std::deque<LogEntry> log_;
   std::size_t logLimit_ = kDefaultLogLimit;
 };
-
-WindowGate& theWindowGate();
-
-// Any thread. Each drops its text while the main window does not exist.
-void PostStatus(const std::wstring& text);
-void PostLogLine(const std::wstring& text);
-void PostChatLog(ChatLogEntry entry);
-void PostProgress(int percent);
-void PostContactsChanged();
-void PostNotice(Notice notice);

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <stop_token>
 
-#include "engine/message_job.h"
 #include "base/cancellation.h"
+#include "engine/message_job.h"
 
 namespace engine {
 

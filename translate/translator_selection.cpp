@@ -51,9 +51,4 @@ void CurrentFlagCode::Set(std::wstring code) {
   code_ = std::move(code);
 }
 
-CurrentFlagCode& currentFlagCode() {
-  static CurrentFlagCode instance;
-  return instance;
-}
-
 }  // namespace translate

@@ -41,7 +41,7 @@ PickerPlan PlanPickers(const LanguageLists& lists, std::wstring_view sourceCode,
 LanguageLists OfflineLanguageLists(std::span<const offline::ApertiumPair> pairs, std::wstring_view source);
 
 // The flag code of the chosen target language (for SysTran, of the chosen
-// pair). Written on the GUI thread, read by the outgoing translation job.
+// pair). Written by the front-end, read by the outgoing translation job.
 class CurrentFlagCode {
  public:
   std::wstring Get() const;
@@ -51,8 +51,5 @@ class CurrentFlagCode {
   mutable std::mutex mutex_;  // guards code_
   std::wstring code_;
 };
-
-// The one process-wide value, empty at start.
-CurrentFlagCode& currentFlagCode();
 
 }  // namespace translate

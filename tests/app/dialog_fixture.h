@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -91,14 +92,14 @@ class DialogTest : public testing::Test {
     return *window;
   }
   void CloseWindow() {
-    if (window == nullptr) return;
-    if (!window->Quitting()) delete window;
+    if (!window) return;  // also when the quit sequence's window was deleted already
+    if (!window->Quitting()) delete window.get();
     window = nullptr;
     wxTheApp->ProcessIdle();  // deletes a window the quit sequence destroyed
   }
 
   testing_support::TempDir home;
-  TestDialog* window = nullptr;
+  wxWeakRef<TestDialog> window;
   bool withTrayIcon = false;
 };
 

@@ -204,7 +204,7 @@ TEST_F(DialogTest, ProxyApplySavesOnlyWhenTheProxyIsOn) {
 TEST_F(DialogTest, ProxyChoicesTakeEffectForEveryWebClientAtOnce) {
   WriteSettings("ProxyEnable=1\nProxyAddress=127.0.0.1\nProxyPort=3128\nProxyType=0\nProxyUsername=user\n");
   TestDialog& d = Open();
-  net::ServiceClients* clients = d.Threads().WebClients();
+  net::ServiceClients* clients = d.Engine().WebClients();
   ASSERT_NE(clients, nullptr);
   struct State {
     bool enabled;
@@ -385,10 +385,10 @@ TEST_F(DialogTest, QuitAsksAndSavesTheStateOfThatMoment) {
   const Settings saved = SavedSettings();
   EXPECT_EQ(saved.ShowTranslit, 1);
   EXPECT_EQ(saved.RobotID, L"last-moment");
-  // Nothing reaches the window after it has gone.
+  // The window, and the front-end the engine reported to, have gone.
+  wxWeakRef<MainDialog> window(&d);
   CloseWindow();
-  EXPECT_EQ(theMainDialog.load(), nullptr);
-  EXPECT_FALSE(theWindowGate().IsOpen());
+  EXPECT_EQ(window.get(), nullptr);
 }
 
 TEST_F(DialogTest, CloseBoxWithoutANotificationAreaKeepsTheWindowWithinReach) {
@@ -399,7 +399,6 @@ TEST_F(DialogTest, CloseBoxWithoutANotificationAreaKeepsTheWindowWithinReach) {
   EXPECT_TRUE(d.IsShown());  // minimised (by the window manager), not hidden
   EXPECT_FALSE(d.Quitting());
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));  // closing saves nothing
-  EXPECT_EQ(theMainDialog.load(), &d);
 }
 
 TEST_F(DialogTest, CloseBoxHidesToTheNotificationAreaWhichBringsTheWindowBack) {
@@ -432,9 +431,9 @@ TEST_F(DialogTest, LogPaneKeepsOnlyItsNewestEntries) {
   const int total = 24 * 3 + 5;
   for (int i = 0; i < total; ++i) {
     if (i % 2 == 0)
-      PostLogLine(L"line " + std::to_wstring(i));
+      d.Gate().LogLine(L"line " + std::to_wstring(i));
     else
-      PostChatLog({L"Alice #" + std::to_wstring(i), L"message\nsecond line", true});
+      d.Gate().ChatLog({L"Alice #" + std::to_wstring(i), L"message\nsecond line", true});
   }
   const std::string last = "line " + std::to_string(total - 1);
   ASSERT_TRUE(PumpUntil([&] { return d.LogText().Contains(last); }));

@@ -141,7 +141,7 @@ TEST_F(LinkedDialogTest, LanguageChosenDuringARefreshGoesToTheContactsRow) {
   list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   d.whileChoosing = [&] {
     // Alice is no longer a friend.
-    skype::ContactBook& book = d.Threads().Link().Contacts();
+    skype::ContactBook& book = d.Engine().Link().Contacts();
     const std::vector<skype::Contact> before = book.Contacts();
     std::vector<std::wstring> friends;
     for (const skype::Contact& contact : before)
@@ -174,7 +174,7 @@ TEST_F(LinkedDialogTest, SendingToAContactOpensADialogChatWithCrLfLines) {
   EXPECT_NE(messages.find(R"(Happy birthday,\r\nBruno!")"), std::string::npos) << messages;
   EXPECT_NE(messages.find("bruno"), std::string::npos);
   // The text was recorded as our own once, and its echo has taken it away.
-  EXPECT_TRUE(PumpUntil([&] { return d.Threads().Link().Chat().OwnTexts().Entries().empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return d.Engine().Link().Chat().OwnTexts().Entries().empty(); }));
 }
 
 // Records the jobs the processor runs; the first job waits for the test.
@@ -183,8 +183,8 @@ struct JobRecorder {
   std::vector<std::string> runs;  // "<queue>:<body>"
   std::function<bool()> release;
 
-  Workers::Consumers Consumers() {
-    Workers::Consumers consumers;
+  engine::Engine::Consumers Consumers() {
+    engine::Engine::Consumers consumers;
     for (int q = 0; q < engine::kJobQueueCount; ++q)
       consumers[static_cast<std::size_t>(q)] = [this, q](engine::MessageJob&& job, std::stop_token) {
         if (job.body == L"gate")
@@ -206,9 +206,9 @@ TEST_F(LinkedDialogTest, ChatMessagesBecomeJobsInQueueOrder) {
   std::atomic<bool> open{false};
   recorder.release = [&] { return open.load(); };
   MainDialogOptions options;
-  options.workers.consumers = recorder.Consumers();
+  options.engine.consumers = recorder.Consumers();
   TestDialog& d = OpenAttached(std::move(options));
-  engine::JobProcessor& jobs = d.Threads().Jobs();
+  engine::JobProcessor& jobs = d.Engine().Jobs();
 
   skype->Command("deliver alice gate");
   ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(engine::JobQueue::Speech) == 1; }));
@@ -233,11 +233,11 @@ TEST_F(LinkedDialogTest, JobsStillQueuedAtQuitAreNotRun) {
   WriteSettings("TranslateIncoming=1\nEnableRobot=1\nSpeechVoice=0\n");
   JobRecorder recorder;
   MainDialogOptions options;
-  options.workers.consumers = recorder.Consumers();
+  options.engine.consumers = recorder.Consumers();
   TestDialog* d = nullptr;
   recorder.release = [&] { return d->Quitting(); };
   d = &OpenAttached(std::move(options));
-  engine::JobProcessor& jobs = d->Threads().Jobs();
+  engine::JobProcessor& jobs = d->Engine().Jobs();
   skype->Command("deliver alice gate");
   skype->Command("deliver alice later");
   // Both messages queued, and the gate taken from queue 0: it is running.
@@ -287,7 +287,7 @@ TEST_F(LinkedDialogTest, AfterStopOrSpeechOffNothingOfTheEarlierMessagesIsHeard)
 
   WriteSettings("SpeechVoice=" + std::to_string(speech::kOfflineVoice) + "\n");
   TestDialog& d = OpenAttached();
-  engine::JobProcessor& jobs = d.Threads().Jobs();
+  engine::JobProcessor& jobs = d.Engine().Jobs();
 
   // The first speech job holds the job processor in the voice listing while
   // the second waits in the queue; the Stop button is pressed meanwhile.
@@ -338,7 +338,7 @@ TEST_F(DialogTest, StoppingTheWorkersRemovesThePrivateSpeechFolder) {
   };
   TestDialog& d = Open();
   EXPECT_EQ(privateFolders(), 1);
-  EXPECT_TRUE(d.Threads().Shutdown(Workers::Clock::now() + std::chrono::seconds(30)));
+  EXPECT_TRUE(d.Engine().Stop(engine::Engine::Clock::now() + std::chrono::seconds(30)));
   EXPECT_EQ(privateFolders(), 0);
   EXPECT_TRUE(fs::is_symlink(tmp / "TessavoVarenth"));
   EXPECT_TRUE(fs::is_empty(elsewhere));

@@ -26,8 +26,8 @@ struct OutgoingJobs {
   std::mutex mutex;  // guards bodies
   std::vector<std::string> bodies;
 
-  Workers::Consumers Consumers() {
-    Workers::Consumers consumers;
+  engine::Engine::Consumers Consumers() {
+    engine::Engine::Consumers consumers;
     for (auto& consumer : consumers) consumer = [](engine::MessageJob&&, std::stop_token) {};
     consumers[static_cast<std::size_t>(engine::JobQueue::OutgoingTranslation)] =
         [this](engine::MessageJob&& job, std::stop_token) {
@@ -110,7 +110,7 @@ TEST_F(MassMessageTest, BroadcastPersonalisesTheTextForEachMemberOfTheGroup) {
   WriteSettings("EnableTranslation=1\nTranslateIncoming=0\n");
   OutgoingJobs jobs;
   MainDialogOptions options;
-  options.workers.consumers = jobs.Consumers();
+  options.engine.consumers = jobs.Consumers();
   TestDialog& d = OpenAttached(std::move(options));
   d.GetMassMessageGroupCombo()->SetStringSelection("Travel buddies ( 3 )");
   const wxString typed = "Hi <FirstName>,\nsee you soon, <Contact> (<LastName>)!  \n";

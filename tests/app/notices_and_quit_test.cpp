@@ -71,7 +71,7 @@ TEST_F(DialogTest, EachNoticeShowsItsBoxAndYesOpensTheDownloadPage) {
   const std::string caption = "Tessavo update check";
   struct Case {
     const char* name;
-    Notice notice;
+    engine::Notice notice;
     int answer;
     Shown expected;
     bool pageOpened;
@@ -105,7 +105,7 @@ TEST_F(DialogTest, EachNoticeShowsItsBoxAndYesOpensTheDownloadPage) {
     SCOPED_TRACE(c.name);
     d.pagesOpened.clear();
     BoxWatcher watcher([&](wxGenericMessageDialog& box) { box.EndModal(c.answer); });
-    PostNotice(c.notice);
+    d.Gate().ShowNotice(c.notice);
     ASSERT_TRUE(PumpUntil([&] { return watcher.shown.has_value() && OpenBox() == nullptr; }));
     EXPECT_EQ(watcher.shown->caption, c.expected.caption);
     EXPECT_EQ(watcher.shown->message, c.expected.message);
@@ -120,8 +120,8 @@ TEST_F(DialogTest, EachNoticeShowsItsBoxAndYesOpensTheDownloadPage) {
 struct StuckJobs {
   std::atomic<bool> running{false};
   std::atomic<int> ran{0};
-  Workers::Consumers Consumers() {
-    Workers::Consumers consumers;
+  engine::Engine::Consumers Consumers() {
+    engine::Engine::Consumers consumers;
     for (auto& consumer : consumers)
       consumer = [this](engine::MessageJob&& job, std::stop_token stop) {
         ++ran;
@@ -136,13 +136,12 @@ struct StuckJobs {
 TEST_F(DialogTest, TheQuitButtonWaitsForNoJobAndNoUpdateCheck) {
   StuckJobs jobs;
   MainDialogOptions options;
-  options.workers.consumers = jobs.Consumers();
-  options.workers.updatePause = std::chrono::hours(1);  // the start-up check stays in its pause
+  options.engine.consumers = jobs.Consumers();
+  options.engine.updatePause = std::chrono::hours(1);  // the start-up check stays in its pause
   TestDialog& d = Open(std::move(options));
-  d.Threads().Jobs().Append(engine::JobQueue::OutgoingTranslation,
-                            {1, L"stuck", true, L"me", L"alice", L"#c"});
-  d.Threads().Jobs().Append(engine::JobQueue::OutgoingTranslation,
-                            {2, L"long", true, L"me", L"alice", L"#c"});
+  d.Engine().Jobs().Append(engine::JobQueue::OutgoingTranslation,
+                           {1, L"stuck", true, L"me", L"alice", L"#c"});
+  d.Engine().Jobs().Append(engine::JobQueue::OutgoingTranslation, {2, L"long", true, L"me", L"alice", L"#c"});
   ASSERT_TRUE(PumpUntil([&] { return jobs.running.load(); }));
   d.answerQuit = true;
   Click(d.GetQuitButton());  // returns only because nothing is waited for
@@ -154,13 +153,15 @@ TEST_F(DialogTest, TheQuitButtonWaitsForNoJobAndNoUpdateCheck) {
 
 TEST_F(DialogTest, ABoxOpenWhenQuittingIsClosedFirst) {
   TestDialog& d = Open();
+  wxWeakRef<MainDialog> window(&d);
   // A signal arrives while a notice waits for its answer.
   BoxWatcher watcher([&](wxGenericMessageDialog&) { d.Quit(); });
-  PostNotice({0, L"", L""});
+  d.Gate().ShowNotice({0, L"", L""});
   ASSERT_TRUE(PumpUntil([&] { return watcher.shown.has_value() && d.StatusLine() == "Bye!"; }));
   EXPECT_EQ(OpenBox(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
-  EXPECT_EQ(theMainDialog.load(), nullptr) << "the window went";
+  // Destroyed, or waiting for the idle time that deletes it.
+  EXPECT_TRUE(window.get() == nullptr || wxPendingDelete.Member(window.get())) << "the window went";
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(OfflinePickersTest, TheLanguagesAreThoseOfTheInstalledPairs) {
   EXPECT_TRUE(d.GetTargetLanguagePicker()->IsShown());
   EXPECT_EQ(Items(d.GetTargetLanguagePicker()), (std::vector<std::string>{"Contact's language", "Spanish"}));
   EXPECT_EQ(d.GetTargetLanguagePicker()->GetSelection(), 1);
-  EXPECT_EQ(translate::currentFlagCode().Get(), L"es");
+  EXPECT_EQ(d.Engine().FlagCode(), L"es");
 
   // Another source offers what it reaches; the target follows when the old one is out of reach.
   Pick(d.GetSourceLanguagePicker(), 1);
@@ -66,11 +66,11 @@ TEST_F(OfflinePickersTest, TheLanguagesAreThoseOfTheInstalledPairs) {
   EXPECT_EQ(d.GetTargetLanguagePicker()->GetSelection(), 1);
   EXPECT_EQ(d.CurrentSettings().ApertiumFromLang, L"es");
   EXPECT_EQ(d.CurrentSettings().ApertiumToLang, L"en");
-  EXPECT_EQ(translate::currentFlagCode().Get(), L"gb");
+  EXPECT_EQ(d.Engine().FlagCode(), L"gb");
 
   Pick(d.GetTargetLanguagePicker(), 0);
   EXPECT_EQ(d.CurrentSettings().ApertiumToLang, L"AUTO");
-  EXPECT_EQ(translate::currentFlagCode().Get(), L"AUTO");
+  EXPECT_EQ(d.Engine().FlagCode(), L"AUTO");
 
   // Away and back: the choices are kept, and the web services' lists are untouched.
   Pick(d.GetTranslatorPicker(), 0);

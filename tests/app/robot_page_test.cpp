@@ -47,7 +47,7 @@ class RobotPageTest : public DialogTest {
 
   // Sends the robot's traffic to the stand-in web services.
   void RouteRobotToStandIn(TestDialog& d) {
-    net::ServiceClients* clients = d.Threads().WebClients();
+    net::ServiceClients* clients = d.Engine().WebClients();
     for (net::WebClient* client : {&clients->robotClient, &clients->robotTranslateClient}) {
       const std::string host = client->targetHost();
       client->SetServiceAddress(net::HostPort{"127.0.0.1", standIn.port()});
@@ -77,7 +77,7 @@ TEST_F(RobotPageTest, SwitchedOffRobotShowsAndStaysOff) {
   RouteRobotToStandIn(d);
   ASSERT_TRUE(d.GetEnableRobotCheck()->IsChecked());
   BoxCloser closer;
-  d.Threads().Robot()->HandleJob({1, L"Hello", L"alice", L"#alice/$me;1"});
+  d.Engine().Robot()->HandleJob({1, L"Hello", L"alice", L"#alice/$me;1"});
   ASSERT_TRUE(PumpUntil([&] { return closer.shown.has_value() && !d.GetEnableRobotCheck()->IsChecked(); }));
   EXPECT_EQ(closer.shown->first, "Tessavo Varenth for Skype - A.I. Talk Robot");
   EXPECT_EQ(closer.shown->second.rfind("A.I. Talk Robot ( not-a-bot ) is not working", 0), 0u);

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/status_countdown.h"
 #include "base/cancellation.h"
+#include "engine/status_countdown.h"
 #include "support/eventually.h"
 
 namespace {

@@ -241,7 +241,7 @@ TEST(CurrentFlagCode, ReadWhileWritten) {
     ASSERT_TRUE(code.empty() || code == L"de" || code == L"a-much-longer-flag-code-than-fits-inline");
   }
   writer.join();
-  EXPECT_EQ(currentFlagCode().Get(), L"") << "the process-wide value starts empty";
+  EXPECT_EQ(CurrentFlagCode().Get(), L"") << "a new value starts empty";
 }
 
 TEST(ContactLanguages, Table) {
