@@ -17,9 +17,12 @@
 
 #include "app/main_dialog.h"
 #include "settings/settings_file.h"
+#include "support/standin_skype.h"
 #include "support/temp_dir.h"
 
 namespace app_test {
+
+using testing_support::StandInSkype;
 
 class TestDialog : public MainDialog {
  public:

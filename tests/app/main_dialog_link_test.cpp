@@ -9,7 +9,7 @@
 #include "../ui/window_test_support.h"
 #include "dialog_fixture.h"
 #include "speech/voices.h"
-#include "standin_skype.h"
+#include "support/standin_skype.h"
 #include "translate/contact_languages.h"
 
 namespace app_test {

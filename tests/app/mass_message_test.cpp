@@ -14,7 +14,7 @@
 
 #include "../ui/window_test_support.h"
 #include "dialog_fixture.h"
-#include "standin_skype.h"
+#include "support/standin_skype.h"
 
 namespace app_test {
 namespace {

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "app/main_dialog.h"
-#include "app/standin_skype.h"
+#include "support/standin_skype.h"
 #include "settings/settings.h"
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
@@ -133,7 +133,7 @@ bool CaptureInUse(const std::filesystem::path& folder, wxSize size, const std::w
          "TranslateIncomingLanguage=de\nEnableTranslation=1\n";
   bool ok = true;
   {
-    app_test::StandInSkype skype(std::filesystem::path(source) / "sim/skype/demo_scenario.json", home);
+    testing_support::StandInSkype skype(std::filesystem::path(source) / "sim/skype/demo_scenario.json", home);
     if (!skype.Ready()) {
       std::fprintf(stderr, "tessavo_screenshots: the stand-in Skype client did not start\n");
       return false;

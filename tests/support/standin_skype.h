@@ -15,19 +15,19 @@
 
 #include "support/test_process.h"
 
-namespace app_test {
+namespace testing_support {
 
 class StandInSkype {
  public:
   // Starts the stand-in with `scenario` and waits until it announces itself.
   StandInSkype(const std::filesystem::path& scenario, const std::filesystem::path& folder)
       : control_(folder / "skype.sock") {
-    const std::string script = testing_support::SourceDir() + "/sim/skype/skype_client.py";
+    const std::string script = SourceDir() + "/sim/skype/skype_client.py";
     const std::string transcript = (folder / "skype-transcript.jsonl").string();
     std::vector<std::string> args = {"/usr/bin/python3", script,      "--scenario",
                                      scenario.string(),  "--control", control_.string(),
                                      "--transcript",     transcript};
-    process_ = std::make_unique<testing_support::Process>(args);
+    process_ = std::make_unique<Process>(args);
     // "READY <window id>" once the API window is announced.
     const std::string line = process_->ReadLine(std::chrono::seconds(60)).value_or("");
     ready_ = line.rfind("READY ", 0) == 0;
@@ -57,8 +57,8 @@ class StandInSkype {
 
  private:
   std::filesystem::path control_;
-  std::unique_ptr<testing_support::Process> process_;  // ended by its pid with this object
+  std::unique_ptr<Process> process_;  // ended by its pid with this object
   bool ready_ = false;
 };
 
-}  // namespace app_test
+}  // namespace testing_support
