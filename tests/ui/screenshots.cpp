@@ -27,8 +27,8 @@
 #include <string>
 
 #include "app/main_dialog.h"
-#include "support/standin_skype.h"
 #include "settings/settings.h"
+#include "support/standin_skype.h"
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
 #include "ui/catalogue_pages.h"
