@@ -129,8 +129,8 @@ InstanceChannel::~InstanceChannel() {
 }
 
 void InstanceChannel::Run(std::stop_token stop) {
-  // The pipe stays readable from then on, which also ends a wait for a
-  // silent peer's request.
+  // Once written, the pipe stays readable: it ends the poll below, and also
+  // the wait for the request of a peer that says nothing.
   std::stop_callback wake(stop, [this] {
     const char byte = 1;
     while (::write(stopWrite_, &byte, 1) < 0 && errno == EINTR) {
