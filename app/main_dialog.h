@@ -65,6 +65,7 @@ class MainDialog : public MainDialogBaseClass {
   const std::vector<skype::Contact>& ShownContacts() const { return shownContacts; }
   const std::vector<int>& GroupPickerIndexes() const { return groupPickerIndexes; }
   const ui::LogPane& LogPane() const { return *logPane; }
+  const settings::InterfaceTexts& InterfaceTexts() const { return interfaceTexts; }
   // What construction did, in order (for checking the start-up order).
   const std::vector<std::string>& StartupSteps() const { return startupSteps; }
 
@@ -214,6 +215,7 @@ class MainDialog : public MainDialogBaseClass {
   std::vector<int> groupPickerIndexes;
 
   settings::InterfaceLanguageList interfaceLanguages;
+  settings::InterfaceTexts interfaceTexts;  // of the language chosen last
   translate::LanguageLists languageLists;
   std::vector<translate::LanguageEntry> incomingLanguages;
 

@@ -172,7 +172,7 @@ void MainDialog::OnContactDoubleClick(wxCommandEvent&) {
 void MainDialog::OnContactRemove(wxCommandEvent&) {
   const long row = m_contactLanguageList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
   if (row < 0) {
-    ShowMessage(settings::InterfaceText(settings::text::kSelectItemFirst), wxMessageBoxCaptionStr);
+    ShowMessage(interfaceTexts.Text(settings::text::kSelectItemFirst), wxMessageBoxCaptionStr);
     return;
   }
   const long contactIndex = static_cast<long>(m_contactLanguageList->GetItemData(row));

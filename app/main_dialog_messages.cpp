@@ -55,8 +55,8 @@ void MainDialog::OnBroadcast(wxCommandEvent&) {
 void MainDialog::FillNarratorList(int selection) {
   m_narratorList->Clear();
   wxArrayString entries;
-  for (const std::wstring& entry : speech::NarratorEntries(
-           settings::InterfaceText(settings::text::kNoNarrator), speech::OfflineVoiceInstalled()))
+  for (const std::wstring& entry : speech::NarratorEntries(interfaceTexts.Text(settings::text::kNoNarrator),
+                                                           speech::OfflineVoiceInstalled()))
     entries.Add(entry);
   m_narratorList->Append(entries);
   m_narratorList->SetSelection(speech::NarratorSelection(selection, m_narratorList->GetCount()));

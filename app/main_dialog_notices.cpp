@@ -19,15 +19,15 @@ void MainDialog::OnNotice(wxCommandEvent& event) {
   if (!notice || quitting) return;
   switch (notice->kind) {
     case net::kNoticeUpToDate:
-      MessageBox(settings::InterfaceText(51), kUpdateCaption, wxOK | wxICON_INFORMATION);
+      MessageBox(interfaceTexts.Text(51), kUpdateCaption, wxOK | wxICON_INFORMATION);
       break;
     case net::kNoticeNewVersion:
-      if (MessageBox(net::VersionNoticeText(settings::InterfaceText(52), notice->text), kUpdateCaption,
+      if (MessageBox(net::VersionNoticeText(interfaceTexts.Text(52), notice->text), kUpdateCaption,
                      wxYES_NO | wxICON_QUESTION) == wxID_YES)
         OpenWebPage(net::DownloadPageUrl());
       break;
     case net::kNoticeUnreachable:
-      MessageBox(settings::InterfaceText(53), kUpdateCaption, wxOK | wxICON_ERROR);
+      MessageBox(interfaceTexts.Text(53), kUpdateCaption, wxOK | wxICON_ERROR);
       break;
     case net::kNoticeMessage:
       MessageBox(notice->text, notice->caption.empty() ? wxString(wxMessageBoxCaptionStr) : notice->caption,

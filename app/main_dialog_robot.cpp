@@ -34,7 +34,7 @@ void MainDialog::OnRobotAddAll(wxCommandEvent&) {
 void MainDialog::OnRobotRemove(wxCommandEvent&) {
   const int row = m_robotUserList->GetSelection();
   if (row == wxNOT_FOUND) {
-    ShowMessage(settings::InterfaceText(settings::text::kSelectItemFirst), wxMessageBoxCaptionStr);
+    ShowMessage(interfaceTexts.Text(settings::text::kSelectItemFirst), wxMessageBoxCaptionStr);
     return;
   }
   const long contactIndex = DataIndex(m_robotUserList->GetClientData(static_cast<unsigned>(row)));

@@ -13,14 +13,14 @@
 #include "ui/layout_helpers.h"
 
 void MainDialog::OnInterfaceLanguage(wxCommandEvent&) {
-  const std::wstring menuLanguage =
-      ui::ApplyInterfaceLanguage(*this, interfaceLanguages, ui::LanguageDirectory(programFolder));
+  const std::wstring menuLanguage = ui::ApplyInterfaceLanguage(*this, interfaceTexts, interfaceLanguages,
+                                                               ui::LanguageDirectory(programFolder));
   UpdateSettings([&](settings::Settings& s) { s.MenuLanguage = menuLanguage; });
   // The speech rates and the "no narrator" entry are interface texts too.
-  ui::FillSpeechRates(m_speechRateCombo, engine->CurrentSettings().SpeechRate);
+  ui::FillSpeechRates(m_speechRateCombo, interfaceTexts, engine->CurrentSettings().SpeechRate);
   ui::layout::FitToItems(m_speechRateCombo, ui::layout::kContactComboWidth);
   if (m_narratorList->GetCount() > 0)
-    m_narratorList->SetString(0, settings::InterfaceText(settings::text::kNoNarrator));
+    m_narratorList->SetString(0, interfaceTexts.Text(settings::text::kNoNarrator));
 }
 
 void MainDialog::OnIntegrationMode(wxCommandEvent&) {

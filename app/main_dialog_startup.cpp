@@ -63,7 +63,8 @@ void MainDialog::FillPickers() {
   interfaceLanguages = ui::ListInterfaceLanguages(m_interfaceLanguageCombo, languageDir, s.MenuLanguage);
   // Stored as the list spells it ("English" for "ENGLISH"; "AUTO DETECT" for
   // a language without a file), so the file says what the window shows.
-  const std::wstring menuLanguage = ui::ApplyInterfaceLanguage(*this, interfaceLanguages, languageDir);
+  const std::wstring menuLanguage =
+      ui::ApplyInterfaceLanguage(*this, interfaceTexts, interfaceLanguages, languageDir);
   UpdateSettings([&](settings::Settings& now) { now.MenuLanguage = menuLanguage; });
 
   m_translatorPicker->Clear();
@@ -88,7 +89,7 @@ void MainDialog::FillPickers() {
   OnTranslateIncoming(handlerEvent);
 
   FillCataloguePages();
-  ui::FillSpeechRates(m_speechRateCombo, s.SpeechRate);
+  ui::FillSpeechRates(m_speechRateCombo, interfaceTexts, s.SpeechRate);
   ui::layout::FitToItems(m_speechRateCombo, ui::layout::kContactComboWidth);
   ui::layout::FitToItems(m_interfaceLanguageCombo, ui::layout::kContactComboWidth);
   FillNarratorList(s.SpeechVoice);

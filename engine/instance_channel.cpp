@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -36,8 +37,9 @@ bool MakeAddress(const std::filesystem::path& path, sockaddr_un& address) {
   return true;
 }
 
-// Reads up to `size` bytes until a line feed, the peer's end or `waitMs`.
-std::string ReadLine(int fd, std::size_t size, int waitMs) {
+// Reads up to `size` bytes until a line feed, the peer's end, `waitMs` or
+// `stopFd` (when not -1) becoming readable.
+std::string ReadLine(int fd, std::size_t size, int waitMs, int stopFd = -1) {
   std::string line;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (line.size() < size && (line.empty() || line.back() != '\n')) {
@@ -45,10 +47,11 @@ std::string ReadLine(int fd, std::size_t size, int waitMs) {
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
             .count();
     if (left <= 0) break;
-    pollfd in{fd, POLLIN, 0};
-    const int ready = ::poll(&in, 1, static_cast<int>(left));
+    // poll() passes over a negative descriptor: without a stop pipe only `fd` counts.
+    pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready <= 0 || fds[1].revents != 0) break;
     char buffer[16];
     const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, size - line.size()));
     if (got < 0 && errno == EINTR) continue;
@@ -90,7 +93,7 @@ std::unique_ptr<InstanceChannel> InstanceChannel::Listen(const std::filesystem::
   std::unique_ptr<InstanceChannel> channel(
       new InstanceChannel(path, fd, stop[0], stop[1], std::move(onShow)));
   try {
-    channel->thread_ = std::thread([raw = channel.get()] { raw->Run(); });
+    channel->thread_.Start([raw = channel.get()](std::stop_token stop) { raw->Run(stop); });
   } catch (const std::system_error&) {
     return nullptr;  // the destructor closes and removes what was made
   }
@@ -114,12 +117,9 @@ InstanceChannel::InstanceChannel(std::filesystem::path path, int listenFd, int s
       onShow_(std::move(onShow)) {}
 
 InstanceChannel::~InstanceChannel() {
-  if (thread_.joinable()) {
-    const char stop = 1;
-    while (::write(stopWrite_, &stop, 1) < 0 && errno == EINTR) {
-    }
-    thread_.join();
-  }
+  // The thread is joined before the sockets and the pipe it polls are closed.
+  thread_.RequestStop();
+  thread_.Join();
   ::close(listenFd_);
   ::close(stopRead_);
   ::close(stopWrite_);
@@ -128,7 +128,14 @@ InstanceChannel::~InstanceChannel() {
   ::unlink(path_.c_str());
 }
 
-void InstanceChannel::Run() {
+void InstanceChannel::Run(std::stop_token stop) {
+  // Once written, the pipe stays readable: it ends the poll below, and also
+  // the wait for the request of a peer that says nothing.
+  std::stop_callback wake(stop, [this] {
+    const char byte = 1;
+    while (::write(stopWrite_, &byte, 1) < 0 && errno == EINTR) {
+    }
+  });
   for (;;) {
     pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopRead_, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
@@ -148,7 +155,7 @@ void InstanceChannel::Serve(int connection) {
   ucred peer{};
   socklen_t size = sizeof peer;
   if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) return;
-  if (ReadLine(connection, sizeof kShowRequest, kRequestWaitMs) != kShowRequest) return;
+  if (ReadLine(connection, sizeof kShowRequest, kRequestWaitMs, stopRead_) != kShowRequest) return;
   if (onShow_) onShow_();
   WriteAll(connection, kAnswer);
 }

@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
+#include <stop_token>
+
+#include "base/cancellation.h"
 
 namespace engine {
 
@@ -40,15 +42,15 @@ class InstanceChannel {
  private:
   InstanceChannel(std::filesystem::path path, int listenFd, int stopRead, int stopWrite,
                   std::function<void()> onShow);
-  void Run();
+  void Run(std::stop_token stop);
   void Serve(int connection);
 
   std::filesystem::path path_;
   int listenFd_;
-  int stopRead_;  // becomes readable when the thread must end
-  int stopWrite_;
+  int stopRead_;   // becomes readable when the thread must end
+  int stopWrite_;  // written by the thread's stop request
   std::function<void()> onShow_;
-  std::thread thread_;
+  base::StoppableThread thread_;
 };
 
 }  // namespace engine

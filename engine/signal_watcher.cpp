@@ -41,7 +41,7 @@ SignalWatcher::SignalWatcher(std::initializer_list<int> signals, Callback callba
   int expected = -1;
   if (!signalPipe.compare_exchange_strong(expected, writeFd_)) return;  // another watcher is live
   try {
-    thread_ = std::thread([this] { Run(); });
+    thread_.Start([this](std::stop_token stop) { Run(stop); });
   } catch (const std::system_error&) {
     return;  // no thread, no watching: the signals keep their default effect
   }
@@ -61,20 +61,24 @@ SignalWatcher::SignalWatcher(std::initializer_list<int> signals, Callback callba
 
 SignalWatcher::~SignalWatcher() {
   for (auto& [signal, old] : previous_) ::sigaction(signal, &old, nullptr);
-  if (thread_.joinable()) {
-    const unsigned char stop = kStopByte;
-    // The pipe is empty or nearly so once the handlers are gone; retry on EINTR.
-    while (::write(writeFd_, &stop, 1) < 0 && errno == EINTR) {
-    }
-    thread_.join();
-  }
+  // The thread is joined before the pipe it reads is closed.
+  thread_.RequestStop();
+  thread_.Join();
   int self = writeFd_;
   signalPipe.compare_exchange_strong(self, -1);
   if (readFd_ >= 0) ::close(readFd_);
   if (writeFd_ >= 0) ::close(writeFd_);
 }
 
-void SignalWatcher::Run() {
+void SignalWatcher::Run(std::stop_token stop) {
+  // The stop byte goes behind the signals already in the pipe, so each of
+  // them still reaches the callback before the thread ends.
+  std::stop_callback wake(stop, [this] {
+    const unsigned char byte = kStopByte;
+    // The pipe is empty or nearly so once the handlers are gone; retry on EINTR.
+    while (::write(writeFd_, &byte, 1) < 0 && errno == EINTR) {
+    }
+  });
   for (;;) {
     unsigned char byte = 0;
     const ssize_t got = ::read(readFd_, &byte, 1);

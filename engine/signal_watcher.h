@@ -8,8 +8,10 @@
 #include <csignal>
 #include <functional>
 #include <initializer_list>
-#include <thread>
+#include <stop_token>
 #include <vector>
+
+#include "base/cancellation.h"
 
 namespace engine {
 
@@ -30,14 +32,14 @@ class SignalWatcher {
   bool Active() const { return active_; }
 
  private:
-  void Run();
+  void Run(std::stop_token stop);
 
   const Callback callback_;
   std::vector<std::pair<int, struct sigaction>> previous_;
   int readFd_ = -1;
-  int writeFd_ = -1;
+  int writeFd_ = -1;  // the handler's end; a stop request writes to it too
   bool active_ = false;
-  std::thread thread_;
+  base::StoppableThread thread_;
 };
 
 }  // namespace engine

@@ -9,10 +9,10 @@ StatusCountdown::~StatusCountdown() { Stop(); }
 
 void StatusCountdown::Start() {
   std::lock_guard lock(mutex_);
-  if (thread_.joinable()) return;
+  if (thread_.Started()) return;
   deadline_ = Clock::now() + hold_;
   armed_ = true;
-  thread_ = std::thread([this] { Run(); });
+  thread_.Start([this](std::stop_token stop) { Run(stop); });
 }
 
 void StatusCountdown::Restart() {
@@ -25,23 +25,21 @@ void StatusCountdown::Restart() {
 }
 
 void StatusCountdown::Stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  thread_.RequestStop();
+  thread_.Join();
 }
 
-void StatusCountdown::Run() {
+void StatusCountdown::Run(std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  while (!stopping_) {
+  while (!stop.stop_requested()) {
     if (!armed_) {
-      wake_.wait(lock, [&] { return stopping_ || armed_; });
+      wake_.wait(lock, stop, [&] { return armed_; });
       continue;
     }
     const auto deadline = deadline_;
-    if (wake_.wait_until(lock, deadline, [&] { return stopping_ || deadline_ != deadline; })) continue;
+    // Look again when the deadline moved or the thread is asked to stop.
+    const bool moved = wake_.wait_until(lock, stop, deadline, [&] { return deadline_ != deadline; });
+    if (moved || stop.stop_requested()) continue;
     armed_ = false;
     lock.unlock();
     postTitle_();

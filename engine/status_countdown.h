@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <stop_token>
+
+#include "base/cancellation.h"
 
 namespace engine {
 
@@ -24,19 +26,19 @@ class StatusCountdown {
   void Start();
   // A status line was shown: the title returns `hold` from now.
   void Restart();
+  // Ends the thread and joins it; a later Start() does not start it again.
   void Stop();
 
  private:
-  void Run();
+  void Run(std::stop_token stop);
 
   const std::function<void()> postTitle_;
   const Clock::duration hold_;
-  std::mutex mutex_;  // guards deadline_, armed_ and stopping_
-  std::condition_variable wake_;
+  std::mutex mutex_;                  // guards deadline_ and armed_
+  std::condition_variable_any wake_;  // also ends its waits when the thread is asked to stop
   Clock::time_point deadline_;
-  bool armed_ = false;  // a title post is due at deadline_
-  bool stopping_ = false;
-  std::thread thread_;
+  bool armed_ = false;            // a title post is due at deadline_
+  base::StoppableThread thread_;  // last: joined before the members above go
 };
 
 }  // namespace engine

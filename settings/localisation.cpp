@@ -13,9 +13,6 @@
 namespace settings {
 namespace {
 
-std::mutex textsMutex;                     // guards interfaceTexts
-std::vector<std::wstring> interfaceTexts;  // the loaded language file's texts
-
 std::mutex languageCodeMutex;             // guards systemLanguageCode
 std::wstring systemLanguageCode = L"en";  // the desktop's language code
 
@@ -82,24 +79,24 @@ std::vector<std::wstring> ParseInterfaceTexts(std::wstring_view contents) {
   return texts;
 }
 
-bool LoadInterfaceTexts(const std::filesystem::path& languageDir, std::wstring_view name) {
+bool InterfaceTexts::Load(const std::filesystem::path& languageDir, std::wstring_view name) {
   {
-    std::lock_guard lock(textsMutex);
-    interfaceTexts.clear();
+    std::lock_guard lock(mutex_);
+    texts_.clear();
   }
   if (!IsPlainName(name)) return false;
   std::string bytes;
   if (!ReadSmallFile(languageDir / (::text::ToUtf8(name) + ".txt"), bytes)) return false;
   std::vector<std::wstring> texts = ParseInterfaceTexts(::text::DecodeTextFile(bytes));
-  std::lock_guard lock(textsMutex);
-  interfaceTexts = std::move(texts);
+  std::lock_guard lock(mutex_);
+  texts_ = std::move(texts);
   return true;
 }
 
-std::wstring InterfaceText(int n) {
-  std::lock_guard lock(textsMutex);
-  if (n < 0 || static_cast<std::size_t>(n) >= interfaceTexts.size()) return std::wstring(kMissingTranslation);
-  return interfaceTexts[static_cast<std::size_t>(n)];
+std::wstring InterfaceTexts::Text(int n) const {
+  std::lock_guard lock(mutex_);
+  if (n < 0 || static_cast<std::size_t>(n) >= texts_.size()) return std::wstring(kMissingTranslation);
+  return texts_[static_cast<std::size_t>(n)];
 }
 
 InterfaceLanguageList ScanInterfaceLanguages(const std::filesystem::path& languageDir,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,14 +31,28 @@ inline constexpr std::size_t kMaxInterfaceTextLength = 4096;
 // The texts of a language file's contents, in line order.
 std::vector<std::wstring> ParseInterfaceTexts(std::wstring_view contents);
 
-// Replaces the process-wide table with the texts of `languageDir`/`name`.txt.
-// The table is emptied first, so a missing or unreadable file leaves every
-// text missing. Returns whether the file was read.
-bool LoadInterfaceTexts(const std::filesystem::path& languageDir, std::wstring_view name);
+// The texts of the loaded language file. The front-end owns one and hands it
+// to whatever shows interface texts; nothing holds one for the whole process.
+// Every text is missing until a file is loaded.
+class InterfaceTexts {
+ public:
+  InterfaceTexts() = default;
+  InterfaceTexts(const InterfaceTexts&) = delete;
+  InterfaceTexts& operator=(const InterfaceTexts&) = delete;
 
-// Text `n` of the loaded table, or "MISSING TRANSLATION" when the table has no
-// such entry. Safe to call from any thread.
-std::wstring InterfaceText(int n);
+  // Replaces the table with the texts of `languageDir`/`name`.txt. The table
+  // is emptied first, so a missing or unreadable file leaves every text
+  // missing. Returns whether the file was read.
+  bool Load(const std::filesystem::path& languageDir, std::wstring_view name);
+
+  // Text `n` of the table, or "MISSING TRANSLATION" when the table has no
+  // such entry. Safe to call from any thread, also while another loads.
+  std::wstring Text(int n) const;
+
+ private:
+  mutable std::mutex mutex_;         // guards texts_
+  std::vector<std::wstring> texts_;  // the loaded language file's texts, in line order
+};
 
 // Line numbers of the texts that code uses by themselves (labels are relabelled
 // from a table). Line numbers are fixed by the shipped language files.

@@ -1,5 +1,6 @@
 #include "skype/connection.h"
 
+#include <mutex>
 #include <system_error>
 
 #include "skype/x11_transport.h"
@@ -13,18 +14,13 @@ SkypeConnection::SkypeConnection(LinkState& state, LinkEvents& events, TraceSink
 SkypeConnection::~SkypeConnection() { Stop(); }
 
 void SkypeConnection::Start() {
-  if (connectThread_.joinable()) return;
-  running_.store(true);
-  connectThread_ = std::thread(&SkypeConnection::ConnectLoop, this);
+  connectThread_.Start([this](std::stop_token stop) { ConnectLoop(stop); });
 }
 
 void SkypeConnection::Stop() {
-  {
-    std::lock_guard lock(tickMutex_);
-    running_.store(false);
-  }
-  tick_.notify_all();
-  if (connectThread_.joinable()) connectThread_.join();
+  // The connect thread detaches on its way out, joining the receive thread.
+  connectThread_.RequestStop();
+  connectThread_.Join();
 }
 
 bool SkypeConnection::SendCommand(std::string_view command) {
@@ -33,15 +29,10 @@ bool SkypeConnection::SendCommand(std::string_view command) {
   return transport_ != nullptr && transport_->Send(command);
 }
 
-bool SkypeConnection::WaitTick() {
-  std::unique_lock lock(tickMutex_);
-  return !tick_.wait_for(lock, timing_.tick, [&] { return !running_.load(); });
-}
-
-void SkypeConnection::ConnectLoop() {
+void SkypeConnection::ConnectLoop(std::stop_token stop) {
   state_.NotePong();
   bool handshakeSent = false;  // on this attachment
-  while (running_.load()) {
+  while (!stop.stop_requested()) {
     if (!connected_.load()) {
       // The receive thread may have given up on a failed connection.
       if (transport_) Detach();
@@ -51,7 +42,7 @@ void SkypeConnection::ConnectLoop() {
       SendHandshake();
       handshakeSent = true;
     }
-    if (!WaitTick()) break;
+    if (!base::SleepFor(stop, timing_.tick)) break;
     SendCommand("PING");
     if (connected_.load() && LinkClock::now() - state_.LastPong() > timing_.pongTimeout) {
       // The client stopped answering: let go, and try again at once.
@@ -78,8 +69,10 @@ bool SkypeConnection::TryAttach() {
     }
     connected_.store(true);
     try {
-      receiveThread_ = std::thread(&SkypeConnection::ReceiveLoop, this, raw);
+      receiveThread_.emplace();
+      receiveThread_->Start([this, raw](std::stop_token stop) { ReceiveLoop(stop, raw); });
     } catch (const std::system_error&) {
+      receiveThread_.reset();
       // Nothing would read the client's answers: let go, and try again at
       // the next tick.
       connected_.store(false);
@@ -98,12 +91,13 @@ bool SkypeConnection::TryAttach() {
 
 void SkypeConnection::Detach() {
   connected_.store(false);
-  {
-    std::shared_lock lock(transportMutex_);
-    if (transport_) transport_->Wake();
+  // The display must outlive every use: the receive thread ends first. Its
+  // stop request wakes it from its wait on the display.
+  if (receiveThread_) {
+    receiveThread_->RequestStop();
+    receiveThread_->Join();
+    receiveThread_.reset();
   }
-  // The display must outlive every use: the receive thread ends first.
-  if (receiveThread_.joinable()) receiveThread_.join();
   std::unique_ptr<X11Transport> old;
   {
     std::unique_lock lock(transportMutex_);
@@ -123,11 +117,10 @@ void SkypeConnection::SendHandshake() {
   events_.RequestContactRefresh();
 }
 
-void SkypeConnection::ReceiveLoop(X11Transport* transport) {
+void SkypeConnection::ReceiveLoop(std::stop_token stop, X11Transport* transport) {
   trace_.Trace("Status", "Connected to Skype");
   const bool healthy = transport->Receive(
-      connected_, [this](std::string_view bytes) { OnLine(bytes); }, timing_.receiveWaitLimit,
-      timing_.maxLine);
+      stop, [this](std::string_view bytes) { OnLine(bytes); }, timing_.receiveWaitLimit, timing_.maxLine);
   if (!healthy) {
     trace_.Trace("Skype_x11", "display has disappeared\n");
     // The connect thread detaches and re-attaches at its next tick.

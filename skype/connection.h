@@ -6,15 +6,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <shared_mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "base/cancellation.h"
 #include "skype/command_sink.h"
 #include "skype/framing.h"
 #include "skype/link_events.h"
@@ -63,12 +63,11 @@ class SkypeConnection final : public CommandSink {
   bool Connecting() const { return connecting_.load(); }
 
  private:
-  void ConnectLoop();
+  void ConnectLoop(std::stop_token stop);
   bool TryAttach();
   void Detach();
   void SendHandshake();
-  bool WaitTick();
-  void ReceiveLoop(X11Transport* transport);
+  void ReceiveLoop(std::stop_token stop, X11Transport* transport);
   void OnLine(std::string_view bytes);
 
   LinkState& state_;
@@ -77,8 +76,7 @@ class SkypeConnection final : public CommandSink {
   const LinkTiming timing_;
   LineHandler lineHandler_;
 
-  std::atomic<bool> running_{false};     // the connect thread keeps working
-  std::atomic<bool> connected_{false};   // attached; the receive thread runs while set
+  std::atomic<bool> connected_{false};   // attached, and the receive thread has not given up
   std::atomic<bool> connecting_{false};  // one attach attempt is under way
 
   // Guards the transport_ pointer: senders hold it shared while they send, the
@@ -86,10 +84,10 @@ class SkypeConnection final : public CommandSink {
   std::shared_mutex transportMutex_;
   std::unique_ptr<X11Transport> transport_;
 
-  std::mutex tickMutex_;  // with tick_: lets Stop() cut the connect thread's wait short
-  std::condition_variable tick_;
-  std::thread connectThread_;
-  std::thread receiveThread_;  // owned by the connect thread
+  // One per attachment, started by the connect thread once the transport it
+  // reads is installed, and joined by it before that transport is released.
+  std::optional<base::StoppableThread> receiveThread_;
+  base::StoppableThread connectThread_;  // last: joined before the members above go
 };
 
 }  // namespace skype

@@ -217,12 +217,14 @@ bool X11Transport::ServerClosed() {
   return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
-bool X11Transport::Receive(const std::atomic<bool>& keepGoing, const LineHandler& onLine,
+bool X11Transport::Receive(std::stop_token stop, const LineHandler& onLine,
                            std::chrono::milliseconds waitLimit, std::size_t maxLine) {
   TransportRegistry::InstallHandlers();
+  // Runs on the thread that asks for the stop, while this one may be in poll().
+  std::stop_callback wake(stop, [this] { Wake(); });
   MessageAssembler assembler(maxLine);
   bool socketStirred = false;
-  while (keepGoing.load()) {
+  while (!stop.stop_requested()) {
     XEvent event;
     bool haveEvent = false;
     {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -46,13 +47,14 @@ class X11Transport {
   bool Send(std::string_view command);
 
   // Reads client messages and hands each complete line to `onLine`, until
-  // `keepGoing` is found clear or the connection fails (returns false). Waits
-  // on the connection's socket, never holding the display lock while it does;
-  // `waitLimit` bounds each wait. One receiver at a time.
-  bool Receive(const std::atomic<bool>& keepGoing, const LineHandler& onLine,
-               std::chrono::milliseconds waitLimit, std::size_t maxLine = MessageAssembler::kDefaultMaxLine);
+  // `stop` is requested (its request ends the wait at once) or the connection
+  // fails (returns false). Waits on the connection's socket, never holding the
+  // display lock while it does; `waitLimit` bounds each wait. One receiver at
+  // a time.
+  bool Receive(std::stop_token stop, const LineHandler& onLine, std::chrono::milliseconds waitLimit,
+               std::size_t maxLine = MessageAssembler::kDefaultMaxLine);
 
-  // Makes a waiting Receive() look at its queue and at `keepGoing` at once.
+  // Makes a waiting Receive() look at its queue and at its stop token at once.
   void Wake();
 
   bool Broken() const { return broken_.load(); }

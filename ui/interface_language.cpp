@@ -7,8 +7,6 @@
 namespace ui {
 namespace {
 
-wxString Text(int n) { return wxString(settings::InterfaceText(n)); }
-
 std::wstring Wide(const wxString& text) { return text.ToStdWstring(); }
 
 // Text numbers of the tab texts of pages 1 to 9 (the first tab keeps its text).
@@ -50,33 +48,34 @@ settings::InterfaceLanguageList ListInterfaceLanguages(wxComboBox* combo,
   return list;
 }
 
-std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window,
+std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window, settings::InterfaceTexts& texts,
                                     const settings::InterfaceLanguageList& languages,
                                     const std::filesystem::path& languageDir) {
   const settings::InterfaceLanguageChoice choice =
       settings::ChooseInterfaceLanguage(languages, window.GetInterfaceLanguageCombo()->GetSelection());
-  settings::LoadInterfaceTexts(languageDir, choice.language);
-  RelabelWindow(window);
+  texts.Load(languageDir, choice.language);
+  RelabelWindow(window, texts);
   return choice.menuLanguage;
 }
 
-void RelabelWindow(MainDialogBaseClass& window) {
+void RelabelWindow(MainDialogBaseClass& window, const settings::InterfaceTexts& texts) {
+  const auto text = [&](int n) { return wxString(texts.Text(n)); };
   wxNotebook* notebook = window.GetNotebook();
   for (size_t page = 1; page < notebook->GetPageCount() && page <= std::size(kTabTexts); ++page)
-    notebook->SetPageText(page, TabText(Text(kTabTexts[page - 1])));
-  window.GetEnableTranslationCheck()->SetLabel(Text(1));
-  window.GetHideOriginalCheck()->SetLabel(Text(2));
-  window.GetFunArtMessageLabel()->SetLabel(Text(14));
-  window.GetSpeechRateLabel()->SetLabel(Text(44));
-  window.GetInterfaceLanguageLabel()->SetLabel(Text(48));
-  window.GetRunAtStartupCheck()->SetLabel(Text(24));
+    notebook->SetPageText(page, TabText(text(kTabTexts[page - 1])));
+  window.GetEnableTranslationCheck()->SetLabel(text(1));
+  window.GetHideOriginalCheck()->SetLabel(text(2));
+  window.GetFunArtMessageLabel()->SetLabel(text(14));
+  window.GetSpeechRateLabel()->SetLabel(text(44));
+  window.GetInterfaceLanguageLabel()->SetLabel(text(48));
+  window.GetRunAtStartupCheck()->SetLabel(text(24));
   const wxSize size = window.GetSize();
   window.SetSize(size.x + 1, size.y);
 }
 
-void FillSpeechRates(wxComboBox* combo, int rate) {
+void FillSpeechRates(wxComboBox* combo, const settings::InterfaceTexts& texts, int rate) {
   combo->Clear();
-  for (int i = 0; i < kSpeechRateCount; ++i) combo->Append(Text(kFirstSpeechRateText + i));
+  for (int i = 0; i < kSpeechRateCount; ++i) combo->Append(wxString(texts.Text(kFirstSpeechRateText + i)));
   if (rate >= 0 && rate < static_cast<int>(combo->GetCount())) combo->SetSelection(rate);
 }
 

@@ -35,18 +35,19 @@ settings::InterfaceLanguageList ListInterfaceLanguages(
     wxComboBox* combo, const std::filesystem::path& languageDir, std::wstring_view wanted,
     const DesktopLanguage& desktop = CurrentDesktopLanguage());
 
-// Loads the language selected in the window's "Interface Language :" box and
-// relabels the window. Returns the value the "MenuLanguage" setting takes.
-std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window,
+// Loads the language selected in the window's "Interface Language :" box into
+// `texts` and relabels the window. Returns the value the "MenuLanguage"
+// setting takes.
+std::wstring ApplyInterfaceLanguage(MainDialogBaseClass& window, settings::InterfaceTexts& texts,
                                     const settings::InterfaceLanguageList& languages,
                                     const std::filesystem::path& languageDir);
 
 // Sets the tab texts and labels that have interface texts, then widens the
 // window by one pixel so that the toolkit lays it out again for the new texts.
-void RelabelWindow(MainDialogBaseClass& window);
+void RelabelWindow(MainDialogBaseClass& window, const settings::InterfaceTexts& texts);
 
 // Fills the speech rate box with its seven texts and selects `rate` when it
 // is one of them (otherwise nothing is selected).
-void FillSpeechRates(wxComboBox* combo, int rate);
+void FillSpeechRates(wxComboBox* combo, const settings::InterfaceTexts& texts, int rate);
 
 }  // namespace ui

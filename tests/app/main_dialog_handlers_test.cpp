@@ -360,7 +360,7 @@ TEST_F(DialogTest, RemoveWithNothingSelectedSaysSoAndChangesNothing) {
   TestDialog& d = Open();
   Click(d.GetRobotRemoveButton());
   Click(d.GetContactRemoveButton());
-  const std::string loc49 = wxString(settings::InterfaceText(settings::text::kSelectItemFirst)).utf8_string();
+  const std::string loc49 = wxString(d.InterfaceTexts().Text(settings::text::kSelectItemFirst)).utf8_string();
   EXPECT_NE(loc49, "MISSING TRANSLATION");
   EXPECT_EQ(d.messages, std::vector<std::string>(2, loc49));
   EXPECT_EQ(d.CurrentSettings().RobotUserList, L"bob,alice");

@@ -64,10 +64,10 @@ class BoxWatcher : public wxTimer {
   std::function<void(wxGenericMessageDialog&)> act_;
 };
 
-std::string Text(int n) { return wxString(settings::InterfaceText(n)).utf8_string(); }
-
 TEST_F(DialogTest, EachNoticeShowsItsBoxAndYesOpensTheDownloadPage) {
   TestDialog& d = Open();
+  // The texts of the language the window loaded.
+  const auto text = [&](int n) { return wxString(d.InterfaceTexts().Text(n)).utf8_string(); };
   const std::string caption = "Tessavo update check";
   struct Case {
     const char* name;
@@ -76,12 +76,12 @@ TEST_F(DialogTest, EachNoticeShowsItsBoxAndYesOpensTheDownloadPage) {
     Shown expected;
     bool pageOpened;
   } cases[] = {
-      {"up to date", {0, L"", L""}, wxID_OK, {caption, Text(51), {wxID_OK}, wxICON_INFORMATION}, false},
+      {"up to date", {0, L"", L""}, wxID_OK, {caption, text(51), {wxID_OK}, wxICON_INFORMATION}, false},
       {"new version, No",
        {1, L"1.01", L""},
        wxID_NO,
        {caption,
-        wxString(net::VersionNoticeText(settings::InterfaceText(52), L"1.01")).utf8_string(),
+        wxString(net::VersionNoticeText(d.InterfaceTexts().Text(52), L"1.01")).utf8_string(),
         {wxID_YES, wxID_NO},
         wxICON_QUESTION},
        false},
@@ -89,18 +89,18 @@ TEST_F(DialogTest, EachNoticeShowsItsBoxAndYesOpensTheDownloadPage) {
        {1, L"1.01", L""},
        wxID_YES,
        {caption,
-        wxString(net::VersionNoticeText(settings::InterfaceText(52), L"1.01")).utf8_string(),
+        wxString(net::VersionNoticeText(d.InterfaceTexts().Text(52), L"1.01")).utf8_string(),
         {wxID_YES, wxID_NO},
         wxICON_QUESTION},
        true},
-      {"unreachable", {2, L"", L""}, wxID_OK, {caption, Text(53), {wxID_OK}, wxICON_ERROR}, false},
+      {"unreachable", {2, L"", L""}, wxID_OK, {caption, text(53), {wxID_OK}, wxICON_ERROR}, false},
       {"free message",
        {100, L"The bot is gone.", L"Tessavo robot"},
        wxID_OK,
        {"Tessavo robot", "The bot is gone.", {wxID_OK}, 0},
        false},
   };
-  ASSERT_NE(Text(52).find("%s"), std::string::npos) << "text 52 of the language file holds the placeholder";
+  ASSERT_NE(text(52).find("%s"), std::string::npos) << "text 52 of the language file holds the placeholder";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     d.pagesOpened.clear();

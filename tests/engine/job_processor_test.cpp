@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <string>
@@ -112,6 +113,21 @@ TEST(StatusCountdown, TitleReturnsOnceAfterEachStatusLine) {
   ASSERT_TRUE(posted.wait_for(lock, std::chrono::seconds(10), [&] { return titles == 2; }));
   lock.unlock();
   countdown.Stop();
+}
+
+TEST(StatusCountdown, StopEndsAPendingHoldWithoutPostingTheTitle) {
+  std::atomic<int> titles{0};
+  // A hold no test outlives: Stop() has to cut the wait short, and a wait
+  // cut short is no reason to post the title.
+  engine::StatusCountdown countdown([&] { ++titles; }, std::chrono::hours(1));
+  countdown.Start();
+  countdown.Restart();
+  countdown.Stop();
+  EXPECT_EQ(titles.load(), 0);
+  countdown.Start();  // a start after Stop() posts nothing either
+  countdown.Restart();
+  countdown.Stop();
+  EXPECT_EQ(titles.load(), 0);
 }
 
 }  // namespace

@@ -12,8 +12,6 @@
 
 namespace {
 
-using settings::InterfaceText;
-using settings::LoadInterfaceTexts;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 using Texts = std::vector<std::wstring>;
@@ -43,17 +41,27 @@ TEST(InterfaceTexts, LoadsFileAndFallsBackToMissingTranslation) {
   TempDir dir;
   // UTF-8 with a byte-order mark and CR LF line ends, as editors on other systems write.
   WriteFile(dir.path() / "Small.txt", "\xEF\xBB\xBFzero\r\n  one  \r\nzwei \xC3\xBC\\nzwei b\r\n\r\n");
-  ASSERT_TRUE(LoadInterfaceTexts(dir.path(), L"Small"));
-  EXPECT_EQ(InterfaceText(0), L"zero");
-  EXPECT_EQ(InterfaceText(1), L"one");
-  EXPECT_EQ(InterfaceText(2), L"zwei \u00fc\nzwei b");
-  EXPECT_EQ(InterfaceText(3), L"");
-  EXPECT_EQ(InterfaceText(4), L"MISSING TRANSLATION");
-  EXPECT_EQ(InterfaceText(-1), L"MISSING TRANSLATION");
+  settings::InterfaceTexts texts;
+  EXPECT_EQ(texts.Text(0), L"MISSING TRANSLATION") << "nothing loaded yet";
+  ASSERT_TRUE(texts.Load(dir.path(), L"Small"));
+  EXPECT_EQ(texts.Text(0), L"zero");
+  EXPECT_EQ(texts.Text(1), L"one");
+  EXPECT_EQ(texts.Text(2), L"zwei \u00fc\nzwei b");
+  EXPECT_EQ(texts.Text(3), L"");
+  EXPECT_EQ(texts.Text(4), L"MISSING TRANSLATION");
+  EXPECT_EQ(texts.Text(-1), L"MISSING TRANSLATION");
+
+  // Each table is its own: loading another leaves this one as it was.
+  settings::InterfaceTexts other;
+  WriteFile(dir.path() / "Other.txt", "null\n");
+  ASSERT_TRUE(other.Load(dir.path(), L"Other"));
+  EXPECT_EQ(other.Text(0), L"null");
+  EXPECT_EQ(texts.Text(0), L"zero");
 
   // Loading a file that is not there empties the table instead of keeping the old texts.
-  EXPECT_FALSE(LoadInterfaceTexts(dir.path(), L"Absent"));
-  EXPECT_EQ(InterfaceText(0), L"MISSING TRANSLATION");
+  EXPECT_FALSE(texts.Load(dir.path(), L"Absent"));
+  EXPECT_EQ(texts.Text(0), L"MISSING TRANSLATION");
+  EXPECT_EQ(other.Text(0), L"null");
 }
 
 TEST(InterfaceTexts, BadFilesNeverBreakTheLookup) {
@@ -67,17 +75,18 @@ TEST(InterfaceTexts, BadFilesNeverBreakTheLookup) {
   std::filesystem::create_directory(dir.path() / "Folder.txt");
   WriteFile(dir.path() / "Secret.txt", "outside\n");
 
-  ASSERT_TRUE(LoadInterfaceTexts(dir.path(), L"Many"));
-  EXPECT_EQ(InterfaceText(9999), L"text 9999");
-  EXPECT_EQ(InterfaceText(10000), L"MISSING TRANSLATION");
+  settings::InterfaceTexts texts;
+  ASSERT_TRUE(texts.Load(dir.path(), L"Many"));
+  EXPECT_EQ(texts.Text(9999), L"text 9999");
+  EXPECT_EQ(texts.Text(10000), L"MISSING TRANSLATION");
 
-  ASSERT_TRUE(LoadInterfaceTexts(dir.path(), L"Long"));
-  EXPECT_EQ(InterfaceText(0).size(), settings::kMaxInterfaceTextLength);
-  EXPECT_EQ(InterfaceText(1), L"short");
+  ASSERT_TRUE(texts.Load(dir.path(), L"Long"));
+  EXPECT_EQ(texts.Text(0).size(), settings::kMaxInterfaceTextLength);
+  EXPECT_EQ(texts.Text(1), L"short");
 
-  ASSERT_TRUE(LoadInterfaceTexts(dir.path(), L"Binary"));
-  EXPECT_EQ(InterfaceText(2), L"\u009f");  // not UTF-8, so read as Latin-1
-  EXPECT_EQ(InterfaceText(3), L"MISSING TRANSLATION");
+  ASSERT_TRUE(texts.Load(dir.path(), L"Binary"));
+  EXPECT_EQ(texts.Text(2), L"\u009f");  // not UTF-8, so read as Latin-1
+  EXPECT_EQ(texts.Text(3), L"MISSING TRANSLATION");
 
   struct Refused {
     const wchar_t* name;
@@ -89,20 +98,21 @@ TEST(InterfaceTexts, BadFilesNeverBreakTheLookup) {
   std::filesystem::create_directory(dir.path() / "x");
   std::filesystem::rename(dir.path() / "Secret.txt", dir.path() / "x" / "Secret.txt");
   for (const Refused& r : refused) {
-    ASSERT_TRUE(LoadInterfaceTexts(dir.path(), L"Many"));
-    EXPECT_FALSE(LoadInterfaceTexts(dir.path(), r.name)) << r.why;
-    EXPECT_EQ(InterfaceText(0), L"MISSING TRANSLATION") << r.why;
+    ASSERT_TRUE(texts.Load(dir.path(), L"Many"));
+    EXPECT_FALSE(texts.Load(dir.path(), r.name)) << r.why;
+    EXPECT_EQ(texts.Text(0), L"MISSING TRANSLATION") << r.why;
   }
 }
 
 TEST(InterfaceTexts, LookupWhileAnotherThreadLoads) {
   TempDir dir;
   WriteFile(dir.path() / "A.txt", "alpha\nbeta\n");
+  settings::InterfaceTexts texts;
   std::thread loader([&] {
-    for (int i = 0; i < 200; ++i) LoadInterfaceTexts(dir.path(), L"A");
+    for (int i = 0; i < 200; ++i) texts.Load(dir.path(), L"A");
   });
   for (int i = 0; i < 2000; ++i) {
-    const std::wstring text = InterfaceText(1);
+    const std::wstring text = texts.Text(1);
     ASSERT_TRUE(text == L"beta" || text == L"MISSING TRANSLATION") << "torn read";
   }
   loader.join();

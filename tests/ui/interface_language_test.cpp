@@ -44,10 +44,12 @@ TEST(InterfaceLanguage, RelabelsTabsAndControlsFromTheFile) {
   WriteFile(loc.path() / "Test.txt",
             LanguageFile(50, {{1, "  \tSwitch it on \t "}, {2, "Hide\\noriginals"}, {14, "Zad&&Adi"}}));
   MainDialogBaseClass w(nullptr);
+  settings::InterfaceTexts texts;
   const int width = w.GetSize().x;
   const auto languages =
       ui::ListInterfaceLanguages(w.GetInterfaceLanguageCombo(), loc.path(), L"test", {L"en_GB", L"English"});
-  EXPECT_EQ(ui::ApplyInterfaceLanguage(w, languages, loc.path()), L"Test");
+  EXPECT_EQ(ui::ApplyInterfaceLanguage(w, texts, languages, loc.path()), L"Test");
+  EXPECT_EQ(texts.Text(1), L"Switch it on") << "the texts are loaded into the table passed";
 
   const char* tabs[] = {"Translation", "text 13", "Zad&Adi", "text 15", kMissing,
                         "text 5",      kMissing,  "text 12", "text 17", "text 16"};
@@ -68,7 +70,7 @@ TEST(InterfaceLanguage, RelabelsTabsAndControlsFromTheFile) {
   for (const auto& l : labels) EXPECT_EQ(l.control->GetLabel(), l.label);
 
   EXPECT_EQ(w.GetSize().x, width + 1) << "widened by one pixel to lay out the new texts";
-  ui::ApplyInterfaceLanguage(w, languages, loc.path());
+  ui::ApplyInterfaceLanguage(w, texts, languages, loc.path());
   EXPECT_EQ(w.GetSize().x, width + 2) << "and again on every change";
 }
 
@@ -99,11 +101,12 @@ TEST(InterfaceLanguage, ListChoiceAndAutomaticLanguage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.quirk);
     MainDialogBaseClass w(nullptr);
+    settings::InterfaceTexts texts;
     wxComboBox* combo = w.GetInterfaceLanguageCombo();
     const auto languages = ui::ListInterfaceLanguages(combo, loc.path(), c.wanted, c.desktop);
     EXPECT_EQ(Items(combo), listed);
     EXPECT_EQ(combo->GetSelection(), c.selected);
-    EXPECT_EQ(ui::ApplyInterfaceLanguage(w, languages, loc.path()), c.menuLanguage);
+    EXPECT_EQ(ui::ApplyInterfaceLanguage(w, texts, languages, loc.path()), c.menuLanguage);
     EXPECT_EQ(w.GetEnableTranslationCheck()->GetLabel(), c.text1);
     EXPECT_EQ(settings::SystemLanguageCode(), wxString(c.code).ToStdWstring());
   }
@@ -112,10 +115,11 @@ TEST(InterfaceLanguage, ListChoiceAndAutomaticLanguage) {
 TEST(InterfaceLanguage, NoLanguageFolderLeavesEveryTextMissing) {
   TempDir home;
   MainDialogBaseClass w(nullptr);
+  settings::InterfaceTexts texts;
   const auto languages = ui::ListInterfaceLanguages(w.GetInterfaceLanguageCombo(), home.path() / "loc",
                                                     L"English", {L"en_US", L"English"});
   EXPECT_EQ(Items(w.GetInterfaceLanguageCombo()), std::vector<std::string>{"AUTO DETECT"});
-  EXPECT_EQ(ui::ApplyInterfaceLanguage(w, languages, home.path() / "loc"), L"AUTO DETECT");
+  EXPECT_EQ(ui::ApplyInterfaceLanguage(w, texts, languages, home.path() / "loc"), L"AUTO DETECT");
   EXPECT_EQ(w.GetNotebook()->GetPageText(1), kMissing);
   EXPECT_EQ(w.GetEnableTranslationCheck()->GetLabel(), kMissing);
 }
@@ -123,7 +127,8 @@ TEST(InterfaceLanguage, NoLanguageFolderLeavesEveryTextMissing) {
 TEST(InterfaceLanguage, SpeechRatesComeFromTheLanguage) {
   TempDir loc;
   WriteFile(loc.path() / "Rates.txt", LanguageFile(34));
-  settings::LoadInterfaceTexts(loc.path(), L"Rates");
+  settings::InterfaceTexts texts;
+  ASSERT_TRUE(texts.Load(loc.path(), L"Rates"));
   MainDialogBaseClass w(nullptr);
   wxComboBox* rates = w.GetSpeechRateCombo();
   const struct {
@@ -131,7 +136,7 @@ TEST(InterfaceLanguage, SpeechRatesComeFromTheLanguage) {
     int selected;
   } cases[] = {{3, 3}, {0, 0}, {6, 6}, {7, wxNOT_FOUND}, {-1, wxNOT_FOUND}};
   for (const auto& c : cases) {
-    ui::FillSpeechRates(rates, c.rate);
+    ui::FillSpeechRates(rates, texts, c.rate);
     EXPECT_EQ(Items(rates), (std::vector<std::string>{"text 27", "text 28", "text 29", "text 30", "text 31",
                                                       "text 32", "text 33"}));
     EXPECT_EQ(rates->GetSelection(), c.selected) << "rate " << c.rate;
@@ -144,11 +149,12 @@ TEST(InterfaceLanguage, ShippedLanguagesHaveEveryText) {
   const std::filesystem::path loc = std::filesystem::path(source) / "data" / "loc";
   for (const char* language : {"English", "German", "French", "Spanish", "Russian"}) {
     SCOPED_TRACE(language);
-    ASSERT_TRUE(settings::LoadInterfaceTexts(loc, wxString(language).ToStdWstring()));
-    for (int n = 0; n <= 59; ++n) EXPECT_NE(settings::InterfaceText(n), L"MISSING TRANSLATION") << n;
-    EXPECT_EQ(settings::InterfaceText(60), L"MISSING TRANSLATION") << "no stray lines";
+    settings::InterfaceTexts texts;
+    ASSERT_TRUE(texts.Load(loc, wxString(language).ToStdWstring()));
+    for (int n = 0; n <= 59; ++n) EXPECT_NE(texts.Text(n), L"MISSING TRANSLATION") << n;
+    EXPECT_EQ(texts.Text(60), L"MISSING TRANSLATION") << "no stray lines";
     // The update notice fills in the version: exactly one "%s" and no other conversion.
-    const std::wstring notice = settings::InterfaceText(settings::text::kVersionAvailable);
+    const std::wstring notice = texts.Text(settings::text::kVersionAvailable);
     EXPECT_EQ(notice.find(L"%s"), notice.rfind(L"%s"));
     EXPECT_EQ(std::count(notice.begin(), notice.end(), L'%'), 1);
   }

@@ -206,8 +206,9 @@ int main(int argc, char** argv) {
     if (icon.IsOk()) window->SetIcon(icon);
     const auto languages =
         ui::ListInterfaceLanguages(window->GetInterfaceLanguageCombo(), languageDir, language);
-    ui::ApplyInterfaceLanguage(*window, languages, languageDir);
-    ui::FillSpeechRates(window->GetSpeechRateCombo(), defaults.SpeechRate);
+    settings::InterfaceTexts texts;
+    ui::ApplyInterfaceLanguage(*window, texts, languages, languageDir);
+    ui::FillSpeechRates(window->GetSpeechRateCombo(), texts, defaults.SpeechRate);
     // The catalogue pages as the program opens them: the first picture, and
     // the first greeting of the first occasion.
     ui::FillFunArtChoice(window->GetFunArtMessageCombo());
