@@ -1,10 +1,12 @@
 #pragma once
 // Small pieces shared by the service exchanges (internal to this folder).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "translate/request_context.h"
+#include "translate/service_clients.h"
 
 namespace translate::detail {
 
@@ -26,5 +28,13 @@ inline std::wstring CutAfter(std::wstring_view text, std::wstring_view start, st
   const std::wstring_view rest = text.substr(p + start.size());
   return std::wstring(rest.substr(0, rest.find(end)));
 }
+
+// One exchange into a fresh buffer: the raw reply, or nothing when the final
+// result was 0 or less.
+std::optional<std::string> Send(const ExchangeChannel& channel, std::string_view request);
+
+// The reply to a translation request: as Send, and nothing unless its status
+// line says success.
+std::optional<std::string> SendForTranslation(const ExchangeChannel& channel, std::string_view request);
 
 }  // namespace translate::detail
