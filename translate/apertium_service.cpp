@@ -19,18 +19,12 @@ Service ApertiumService() {
   return {.translator = Translator::kApertium,
           .label = L"Apertium (offline)",
           .imageFile = L"apertium.bmp",
-          .listFile = L"",
+          .listFile = L"",  // its languages are the installed pairs
           .sourceKey = &settings::Settings::ApertiumFromLang,
           .targetKey = &settings::Settings::ApertiumToLang,
           .codeMap = kCodeMap,
-          .unknownCode = {},
           .flags = GoogleFlags(),
-          .host = {},
-          .client = nullptr,
-          .exchange = nullptr,
-          .offline = true,
-          .transliterates = false,
-          .sendsEditsAsNewMessage = false};
+          .offline = true};
 }
 
 }  // namespace detail

@@ -80,17 +80,6 @@ std::wstring CutBabylonReply(std::string_view reply) {
   return result;
 }
 
-namespace {
-
-Translation Exchange(const ExchangeChannel& channel, const RequestContext& context, std::wstring_view message,
-                     std::wstring_view source, std::wstring_view target) {
-  const std::optional<std::string> reply = detail::SendForTranslation(
-      channel, BuildBabylonRequest(QueryText(message), RequestCode(source), RequestCode(target), context));
-  return {reply ? CutBabylonReply(*reply) : std::wstring(), {}};
-}
-
-}  // namespace
-
 namespace detail {
 
 Service BabylonService() {
@@ -105,9 +94,7 @@ Service BabylonService() {
           .flags = kFlags,
           .host = kHost,
           .client = &net::ServiceClients::babylonClient,
-          .exchange = Exchange,
-          .offline = false,
-          .transliterates = false,
+          .exchange = QueryExchange<BuildBabylonRequest, CutBabylonReply>,
           .sendsEditsAsNewMessage = true};  // as they always have
 }
 

@@ -58,17 +58,6 @@ std::wstring CutBingReply(std::string_view reply) {
   return result;
 }
 
-namespace {
-
-Translation Exchange(const ExchangeChannel& channel, const RequestContext& context, std::wstring_view message,
-                     std::wstring_view source, std::wstring_view target) {
-  const std::optional<std::string> reply = detail::SendForTranslation(
-      channel, BuildBingRequest(QueryText(message), RequestCode(source), RequestCode(target), context));
-  return {reply ? CutBingReply(*reply) : std::wstring(), {}};
-}
-
-}  // namespace
-
 namespace detail {
 
 Service BingService() {
@@ -79,14 +68,10 @@ Service BingService() {
           .sourceKey = &settings::Settings::BingFromLang,
           .targetKey = &settings::Settings::BingToLang,
           .codeMap = kCodeMap,
-          .unknownCode = {},
           .flags = kFlags,
           .host = kHost,
           .client = &net::ServiceClients::bingClient,
-          .exchange = Exchange,
-          .offline = false,
-          .transliterates = false,
-          .sendsEditsAsNewMessage = false};
+          .exchange = QueryExchange<BuildBingRequest, CutBingReply>};
 }
 
 }  // namespace detail

@@ -160,14 +160,11 @@ Service GoogleService() {
           .sourceKey = &settings::Settings::GoogleFromLang,
           .targetKey = &settings::Settings::GoogleToLang,
           .codeMap = kCodeMap,
-          .unknownCode = {},
           .flags = kFlags,
           .host = kHost,
           .client = &net::ServiceClients::googleClient,
           .exchange = Exchange,
-          .offline = false,
-          .transliterates = true,
-          .sendsEditsAsNewMessage = false};
+          .transliterates = true};
 }
 
 }  // namespace detail

@@ -105,10 +105,7 @@ Service PromtService() {
           .flags = kFlags,
           .host = kHost,
           .client = &net::ServiceClients::promtClient,
-          .exchange = Exchange,
-          .offline = false,
-          .transliterates = false,
-          .sendsEditsAsNewMessage = false};
+          .exchange = Exchange};
 }
 
 }  // namespace detail

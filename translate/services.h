@@ -67,21 +67,21 @@ struct Service {
 
   // A target code's own form: the value of its row in `codeMap`; a code the
   // map does not list becomes `unknownCode`, or passes unchanged when that is empty.
-  std::span<const LanguagePair> codeMap;
-  std::wstring_view unknownCode;
+  std::span<const LanguagePair> codeMap = {};
+  std::wstring_view unknownCode = {};
   // The flag of a target, by the service's own code; none listed: no flag.
-  std::span<const LanguagePair> flags;
+  std::span<const LanguagePair> flags = {};
 
   // The host the requests name, the long-lived client they go through, and
-  // the exchange. Empty and null for the offline service, which has no web part.
-  std::string_view host;
-  net::WebClient net::ServiceClients::*client;
-  ExchangeFunction exchange;
+  // the exchange. Left empty by the offline service, which has no web part.
+  std::string_view host = {};
+  net::WebClient net::ServiceClients::*client = nullptr;
+  ExchangeFunction exchange = nullptr;
 
-  bool offline;         // translates with the installed pairs, never on the web
-  bool transliterates;  // its text carries a transliteration line when the user wants one
+  bool offline = false;         // translates with the installed pairs, never on the web
+  bool transliterates = false;  // its text carries a transliteration line when the user wants one
   // In edit mode its translations still go out as a message of their own.
-  bool sendsEditsAsNewMessage;
+  bool sendsEditsAsNewMessage = false;
 };
 
 // Every service, in stored-number order (the service picker's order too).

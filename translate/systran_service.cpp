@@ -103,15 +103,9 @@ Service SysTranService() {
           .listFile = L"systran.dat",
           .sourceKey = &settings::Settings::Systran,
           .targetKey = nullptr,
-          .codeMap = {},
-          .unknownCode = {},
-          .flags = {},
           .host = kHost,
           .client = &net::ServiceClients::systranClient,
-          .exchange = Exchange,
-          .offline = false,
-          .transliterates = false,
-          .sendsEditsAsNewMessage = false};
+          .exchange = Exchange};
 }
 
 }  // namespace detail

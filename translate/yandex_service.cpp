@@ -47,17 +47,6 @@ std::wstring CutYandexReply(std::string_view reply) {
   return result;
 }
 
-namespace {
-
-Translation Exchange(const ExchangeChannel& channel, const RequestContext& context, std::wstring_view message,
-                     std::wstring_view source, std::wstring_view target) {
-  const std::optional<std::string> reply = detail::SendForTranslation(
-      channel, BuildYandexRequest(QueryText(message), RequestCode(source), RequestCode(target), context));
-  return {reply ? CutYandexReply(*reply) : std::wstring(), {}};
-}
-
-}  // namespace
-
 namespace detail {
 
 Service YandexService() {
@@ -68,14 +57,10 @@ Service YandexService() {
           .sourceKey = &settings::Settings::YandexFromLang,
           .targetKey = &settings::Settings::YandexToLang,
           .codeMap = kCodeMap,
-          .unknownCode = {},
           .flags = GoogleFlags().first(kGoogleFlagRows),
           .host = kHost,
           .client = &net::ServiceClients::yandexClient,
-          .exchange = Exchange,
-          .offline = false,
-          .transliterates = false,
-          .sendsEditsAsNewMessage = false};
+          .exchange = QueryExchange<BuildYandexRequest, CutYandexReply>};
 }
 
 }  // namespace detail
