@@ -3,7 +3,6 @@
 // the flag comes from the chosen pair.
 
 #include <algorithm>
-#include <array>
 
 #include "net/service_hosts.h"
 #include "text/text_cleanup.h"
