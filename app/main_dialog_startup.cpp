@@ -8,8 +8,8 @@
 #include "app/main_dialog.h"
 #include "app/window_events.h"
 #include "net/proxy_settings.h"
-#include "translate/language_tables.h"
 #include "translate/service_clients.h"
+#include "translate/services.h"
 #include "ui/interface_language.h"
 #include "ui/layout_helpers.h"
 
@@ -68,10 +68,10 @@ void MainDialog::FillPickers() {
   UpdateSettings([&](settings::Settings& now) { now.MenuLanguage = menuLanguage; });
 
   m_translatorPicker->Clear();
-  for (const translate::ServiceInfo& service : translate::Services())
+  for (const translate::Service& service : translate::Services())
     m_translatorPicker->Append(wxString(service.label.data(), service.label.size()),
                                app_controls::LoadBmpQuietly(programFolder / "res" / service.imageFile),
-                               app_controls::IndexData(static_cast<long>(service.service)));
+                               app_controls::IndexData(static_cast<long>(service.translator)));
   const int translator =
       translate::FindService(s.Translator) ? s.Translator : settings::Settings{}.Translator;
   SelectValid(m_translatorPicker, translator, 0);

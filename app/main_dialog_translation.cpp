@@ -3,7 +3,7 @@
 
 #include "app/control_values.h"
 #include "app/main_dialog.h"
-#include "translate/language_tables.h"
+#include "translate/services.h"
 #include "translate/translator_selection.h"
 #include "ui/layout_helpers.h"
 
@@ -60,13 +60,13 @@ void MainDialog::OnLearningMode(wxCommandEvent&) {
 }
 
 void MainDialog::SelectTranslator(int number) {
-  const translate::ServiceInfo* service = translate::FindService(number);
+  const translate::Service* service = translate::FindService(number);
   if (service == nullptr) return;
   UpdateSettings([&](settings::Settings& s) { s.Translator = number; });
   const settings::Settings s = engine->CurrentSettings();
   const std::wstring source = s.*(service->sourceKey);
   const std::wstring target = service->targetKey ? s.*(service->targetKey) : std::wstring();
-  const bool offline = service->service == translate::Service::kApertium;
+  const bool offline = service->offline;
   if (offline) {
     // The languages are the installed pairs'. A choice of offline stays
     // offline even with nothing installed: the user may have made it for
@@ -149,7 +149,7 @@ void MainDialog::OnTranslatorPicked(wxCommandEvent&) {
 
 void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
   const int selection = m_sourceLanguagePicker->GetSelection();
-  const translate::ServiceInfo* service = translate::FindService(engine->CurrentSettings().Translator);
+  const translate::Service* service = translate::FindService(engine->CurrentSettings().Translator);
   if (service == nullptr || selection < 0 ||
       static_cast<std::size_t>(selection) >= languageLists.sources.size())
     return;
@@ -166,7 +166,7 @@ void MainDialog::OnSourceLanguagePicked(wxCommandEvent&) {
 
 void MainDialog::OnTargetLanguagePicked(wxCommandEvent&) {
   const int selection = m_targetLanguagePicker->GetSelection();
-  const translate::ServiceInfo* service = translate::FindService(engine->CurrentSettings().Translator);
+  const translate::Service* service = translate::FindService(engine->CurrentSettings().Translator);
   if (service == nullptr || selection < 0 ||
       static_cast<std::size_t>(selection) >= languageLists.targets.size())
     return;

@@ -1,11 +1,13 @@
 #pragma once
-// The Google translation exchange, as pure functions: the request bytes and
-// the cutting of the raw reply. Sending (with its one retry) is the caller's.
+// The Google translation exchange: the request bytes and the cutting of the
+// raw reply as pure functions, and the exchange over a channel. Received
+// messages are always translated by Google, whichever service is chosen.
 
 #include <string>
 #include <string_view>
 
 #include "translate/request_context.h"
+#include "translate/service_clients.h"
 
 namespace translate {
 
@@ -26,5 +28,13 @@ GoogleResult CutGoogleReply(std::string_view reply, bool withTransliteration);
 
 // The reply's escape table, applied in order to a cut text.
 void ApplyGoogleEscapes(std::wstring& text);
+
+// The source code as it goes into Google's query: "AUTO" asks it to detect.
+std::wstring GoogleQuerySource(std::wstring_view source);
+
+// Sends the request for the cleaned `text` and cuts the reply; `source`
+// "auto" asks the service to detect the language. Empty on any failure.
+GoogleResult GoogleTranslate(const ExchangeChannel& channel, std::wstring_view text, std::string_view source,
+                             std::string_view target, bool withTransliteration);
 
 }  // namespace translate

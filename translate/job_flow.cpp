@@ -5,6 +5,7 @@
 #include "settings/contact_lists.h"
 #include "text/text_cleanup.h"
 #include "text/text_codec.h"
+#include "translate/google_exchange.h"
 #include "translate/request_context.h"
 #include "translate/service_clients.h"
 #include "translate/target_rules.h"
@@ -21,55 +22,13 @@ std::wstring DisplayName(const ContactLookup& contacts, const std::wstring& hand
   return contact && !contact->fullName.empty() ? contact->fullName : handle;
 }
 
-struct Translation {
-  std::wstring text;
-  std::wstring transliteration;
-};
-
-net::WebClient& ClientFor(Service service, net::ServiceClients& clients) {
-  switch (service) {
-    case Service::kGoogle:
-      return clients.googleClient;
-    case Service::kBabylon:
-      return clients.babylonClient;
-    case Service::kBing:
-      return clients.bingClient;
-    case Service::kSysTran:
-      return clients.systranClient;
-    case Service::kPromt:
-      return clients.promtClient;
-    case Service::kYandex:
-    case Service::kApertium:  // no web client; never asked for
-      break;
-  }
-  return clients.yandexClient;
-}
-
-Translation RunExchange(const OutgoingCodes& codes, std::wstring_view message,
-                        const ExchangeChannel& channel) {
-  const std::string query = QueryText(message);
-  const std::string source = RequestCode(codes.source);
-  const std::string target = RequestCode(codes.target);
-  switch (codes.service) {
-    case Service::kGoogle: {
-      GoogleResult result =
-          GoogleTranslate(channel, message, RequestCode(GoogleQuerySource(codes.source)), target, true);
-      return {std::move(result.translation), std::move(result.transliteration)};
-    }
-    case Service::kBabylon:
-      return {BabylonTranslate(channel, query, source, target), {}};
-    case Service::kBing:
-      return {BingTranslate(channel, query, source, target), {}};
-    case Service::kSysTran:
-      return {SysTranTranslate(channel, message, source), {}};
-    case Service::kPromt:
-      return {PromtTranslate(channel, message, query, source, target), {}};
-    case Service::kYandex:
-      return {YandexTranslate(channel, query, source, target), {}};
-    case Service::kApertium:
-      break;
-  }
-  return {};
+// The message through the service's exchange, on the service's long-lived client.
+Translation RunExchange(const Service& service, const OutgoingCodes& codes, std::wstring_view message,
+                        const OutgoingJobContext& context) {
+  const ExchangeChannel channel{context.clients.*service.client, context.retryPause, context.stop};
+  const std::string proxyLine = channel.client.ProxyAuthorizationLine();
+  const RequestContext request{service.host, net::browserUserAgentLine, proxyLine};
+  return service.exchange(channel, request, message, codes.source, codes.target);
 }
 
 void Say(StatusReporter* status, const std::wstring& text) {
@@ -110,9 +69,9 @@ std::wstring KnownSourceLanguage(const IncomingJobContext& context, const std::w
   const settings::ContactPairList contactLanguages(context.settings.TranslateOnlyList);
   if (const std::wstring* code = contactLanguages.Find(partner);
       code != nullptr && !code->empty() && *code != settings::kDisabledLanguage)
-    return MapTargetCode(Service::kApertium, *code);
+    return MapTargetCode(Translator::kApertium, *code);
   const std::optional<ContactDetails> contact = context.contacts(partner);
-  return contact ? MapTargetCode(Service::kApertium, contact->language) : std::wstring();
+  return contact ? MapTargetCode(Translator::kApertium, contact->language) : std::wstring();
 }
 
 std::wstring TranslateReceivedOffline(std::wstring_view message, std::wstring_view target,
@@ -131,8 +90,8 @@ std::wstring TranslateReceivedOffline(std::wstring_view message, std::wstring_vi
   return result ? std::move(result->result.text) : std::wstring();
 }
 
-void WriteBack(Service service, const settings::Settings& s, const ChatJob& job, const std::wstring& text,
-               ChatWriter& chat) {
+void WriteBack(const Service& service, const settings::Settings& s, const ChatJob& job,
+               const std::wstring& text, ChatWriter& chat) {
   // Every text goes into the own-text list before it is written: the client
   // reports it back as a chat message, which must not be translated again.
   if (s.SkypeIntegration == kNewMessage) {
@@ -141,8 +100,7 @@ void WriteBack(Service service, const settings::Settings& s, const ChatJob& job,
     chat.SendChatMessage(job.chatName, text);
   } else if (s.SkypeIntegration == kEditMessage) {
     chat.AddOwnText(text);
-    // Babylon's translations have always gone out as a message of their own.
-    if (service == Service::kBabylon)
+    if (service.sendsEditsAsNewMessage)
       chat.SendChatMessage(job.chatName, text);
     else
       chat.EditMessage(job.messageId, text);
@@ -183,16 +141,16 @@ std::wstring OfflineMessageTooLong(std::size_t length, std::size_t longest) {
          L" characters, more than the offline translator takes (" + std::to_wstring(longest) + L")";
 }
 
-std::wstring ComposeOutgoingText(Service service, const settings::Settings& s, std::wstring_view message,
-                                 std::wstring_view translation, std::wstring_view transliteration,
-                                 std::wstring_view flagCode) {
+std::wstring ComposeOutgoingText(Translator translator, const settings::Settings& s,
+                                 std::wstring_view message, std::wstring_view translation,
+                                 std::wstring_view transliteration, std::wstring_view flagCode) {
   if (s.HideOriginalMessages != 0) return std::wstring(translation);
   std::wstring flag;
   if (s.ShowFlags != 0 && !flagCode.empty()) flag.append(L"(flag:").append(flagCode).append(L")  ");
   const bool edit = s.SkypeIntegration == kEditMessage;
 
   std::wstring text;
-  if (service != Service::kGoogle) {
+  if (!ServiceFor(translator).transliterates) {
     if (edit) text.append(message).append(kCrLf);
     text.append(L"( ");
   } else {
@@ -224,19 +182,18 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
       ChooseOutgoingCodes(s, contactCode, partnerLanguage, context.currentFlag);
   if (!codes) return;
 
+  const Service& service = ServiceFor(codes->translator);
   Translation result;
-  if (codes->service == Service::kApertium) {
+  if (service.offline) {
     result.text = TranslateOffline(*codes, message, context);
   } else {
-    const ExchangeChannel channel{ClientFor(codes->service, context.clients), context.retryPause,
-                                  context.stop};
-    result = RunExchange(*codes, message, channel);
+    result = RunExchange(service, *codes, message, context);
   }
   if (result.text.empty() || result.text == message) return;
 
-  const std::wstring text =
-      ComposeOutgoingText(codes->service, s, message, result.text, result.transliteration, codes->flagCode);
-  WriteBack(codes->service, s, job, text, context.chat);
+  const std::wstring text = ComposeOutgoingText(service.translator, s, message, result.text,
+                                                result.transliteration, codes->flagCode);
+  WriteBack(service, s, job, text, context.chat);
 }
 
 void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context) {
@@ -248,7 +205,8 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
   const std::wstring target = IncomingTarget(s.TranslateIncomingLanguage, context.systemLanguage);
 
   std::wstring translation;
-  if (s.Translator == static_cast<int>(Service::kApertium)) {
+  const Service* chosen = FindService(s.Translator);
+  if (chosen != nullptr && chosen->offline) {
     // A user who chose to translate on this machine may have done so for
     // privacy: nothing goes to a web service, whatever happens here.
     translation = TranslateReceivedOffline(message, target, job.partner, context);

@@ -18,7 +18,7 @@
 #include "net/retry.h"
 #include "net/service_hosts.h"
 #include "settings/settings.h"
-#include "translate/language_tables.h"
+#include "translate/services.h"
 
 namespace offline {
 class ApertiumEngine;
@@ -127,7 +127,7 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
 // The text written back for an outgoing translation. `message` is the cleaned
 // original, `translation`/`transliteration` what the service gave,
 // `flagCode` empty for no flag part.
-std::wstring ComposeOutgoingText(Service service, const settings::Settings& settings,
+std::wstring ComposeOutgoingText(Translator translator, const settings::Settings& settings,
                                  std::wstring_view message, std::wstring_view translation,
                                  std::wstring_view transliteration, std::wstring_view flagCode);
 

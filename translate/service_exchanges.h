@@ -1,9 +1,9 @@
 #pragma once
-// The exchanges with the five other translation services, as pure functions:
-// byte-exact request builders and reply cutters. Each cutter takes the whole
-// raw reply (status line and headers included) and returns the translation,
-// empty when nothing usable came back. Sending, with its one retry, is the
-// caller's.
+// The exchanges with the five other web translation services, as pure
+// functions: byte-exact request builders and reply cutters. Each cutter takes
+// the whole raw reply (status line and headers included) and returns the
+// translation, empty when nothing usable came back. Each service's file sends
+// them through its row's exchange.
 //
 // `query` is QueryText(message); `source`/`target` are the service's own codes
 // (Babylon numbers, Promt letters) as RequestCode gives them.

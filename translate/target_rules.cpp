@@ -17,35 +17,31 @@ std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& setti
                                                  std::wstring_view contactCode,
                                                  std::wstring_view partnerLanguage,
                                                  std::wstring_view currentFlag) {
-  const ServiceInfo* info = FindService(settings.Translator);
-  if (info == nullptr) return std::nullopt;
-  OutgoingCodes codes{info->service, settings.*info->sourceKey, {}, std::wstring(currentFlag)};
-  if (info->service == Service::kSysTran) return codes;
+  const Service* service = FindService(settings.Translator);
+  if (service == nullptr) return std::nullopt;
+  OutgoingCodes codes{service->translator, settings.*service->sourceKey, {}, std::wstring(currentFlag)};
+  if (service->targetKey == nullptr) return codes;
 
   if (contactCode == settings::kDisabledLanguage) return std::nullopt;
-  const std::wstring& stored = settings.*info->targetKey;
+  const std::wstring& stored = settings.*service->targetKey;
   if (stored == kAutoCode) {
     const std::wstring_view partner =
         IsPlainLanguageCode(partnerLanguage) ? partnerLanguage : kUnknownPartnerLanguage;
-    codes.target = MapTargetCode(info->service, contactCode.empty() ? partner : contactCode);
+    codes.target = MapTargetCode(service->translator, contactCode.empty() ? partner : contactCode);
   } else if (contactCode.empty()) {
     codes.target = stored;  // chosen in the window: already the service's own code
   } else {
-    codes.target = MapTargetCode(info->service, contactCode);
+    codes.target = MapTargetCode(service->translator, contactCode);
   }
   if (codes.source == codes.target) return std::nullopt;
 
   if (currentFlag == kAutoCode || !contactCode.empty())
-    codes.flagCode = FlagCode(info->service, codes.target);
+    codes.flagCode = FlagCode(service->translator, codes.target);
   return codes;
 }
 
-std::wstring GoogleQuerySource(std::wstring_view source) {
-  return source == kAutoCode ? std::wstring(L"auto") : std::wstring(source);
-}
-
 std::wstring IncomingTarget(std::wstring_view storedLanguage, std::wstring_view systemLanguage) {
-  if (storedLanguage == kAutoCode) return MapTargetCode(Service::kGoogle, systemLanguage);
+  if (storedLanguage == kAutoCode) return MapTargetCode(Translator::kGoogle, systemLanguage);
   return std::wstring(storedLanguage);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
-#include "translate/language_tables.h"
+#include "translate/services.h"
 
 namespace translate {
 
@@ -20,7 +20,7 @@ inline constexpr std::wstring_view kUnknownPartnerLanguage = L"en";
 bool IsPlainLanguageCode(std::wstring_view code);
 
 struct OutgoingCodes {
-  Service service;
+  Translator translator;
   std::wstring source;    // as stored in the service's source key (SysTran: the pair)
   std::wstring target;    // the service's own code; empty for SysTran
   std::wstring flagCode;  // empty: no flag part
@@ -28,7 +28,8 @@ struct OutgoingCodes {
 
 // Decides the codes for one outgoing message, or nothing when it must not be
 // translated: an unknown service, the per-contact code "00" (all services but
-// SysTran, which has no per-contact choice), or a source equal to the target.
+// one without targets, which has no per-contact choice), or a source equal to
+// the target.
 //
 // `contactCode` is the contact's code in the per-contact list (empty when
 // none); `partnerLanguage` the partner's profile language ("en" when the
@@ -43,9 +44,6 @@ std::optional<OutgoingCodes> ChooseOutgoingCodes(const settings::Settings& setti
                                                  std::wstring_view contactCode,
                                                  std::wstring_view partnerLanguage,
                                                  std::wstring_view currentFlag);
-
-// The source code as it goes into Google's query: "AUTO" asks it to detect.
-std::wstring GoogleQuerySource(std::wstring_view source);
 
 // The target of an incoming translation: the stored language, or for "AUTO"
 // the desktop's language through Google's map.

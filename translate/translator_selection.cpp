@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "translate/language_tables.h"
+#include "translate/services.h"
 
 namespace translate {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // Adds the language `code` once, keeping the list in the order of the names.
 void AddLanguage(std::vector<LanguageEntry>& list, const std::wstring& code) {
   if (FindLastByCode(list, code)) return;
-  LanguageEntry entry{code, offline::LanguageName(code), std::wstring(FlagCode(Service::kApertium, code))};
+  LanguageEntry entry{code, offline::LanguageName(code), std::wstring(FlagCode(Translator::kApertium, code))};
   const auto place = std::upper_bound(list.begin(), list.end(), entry,
                                       [](const auto& a, const auto& b) { return a.name < b.name; });
   list.insert(place, std::move(entry));

@@ -24,7 +24,7 @@
 #include "offline/apertium.h"
 #include "settings/settings.h"
 #include "translate/job_flow.h"
-#include "translate/language_tables.h"
+#include "translate/services.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ const translate::ContactLookup kNobody = [](std::wstring_view) -> std::optional<
 
 settings::Settings OfflineSettings() {
   settings::Settings s;
-  s.Translator = static_cast<int>(translate::Service::kApertium);
+  s.Translator = static_cast<int>(translate::Translator::kApertium);
   s.ApertiumFromLang = L"en";
   s.ApertiumToLang = L"es";
   s.SkypeIntegration = 1;

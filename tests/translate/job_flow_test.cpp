@@ -19,7 +19,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using translate::Service;
+using translate::Translator;
 
 using net_testing::theLog;
 using net_testing::theStandIn;
@@ -52,7 +52,7 @@ const translate::ContactLookup kLookup =
 };
 
 // Settings that translate English into German with every service.
-settings::Settings GermanSettings(Service service) {
+settings::Settings GermanSettings(Translator service) {
   settings::Settings s;
   s.Translator = static_cast<int>(service);
   s.GoogleFromLang = L"en";
@@ -91,8 +91,8 @@ std::vector<std::wstring> RunOutgoing(const settings::Settings& s, const std::ws
   return RunOutgoingWith(clients, s, body, partner, flag);
 }
 
-constexpr Service kAllServices[] = {Service::kGoogle,  Service::kBabylon, Service::kBing,
-                                    Service::kSysTran, Service::kPromt,   Service::kYandex};
+constexpr Translator kAllServices[] = {Translator::kGoogle,  Translator::kBabylon, Translator::kBing,
+                                       Translator::kSysTran, Translator::kPromt,   Translator::kYandex};
 
 std::vector<std::wstring> RunIncoming(const settings::Settings& s, const std::wstring& body,
                                       const std::wstring& system = L"en") {
@@ -104,25 +104,25 @@ std::vector<std::wstring> RunIncoming(const settings::Settings& s, const std::ws
 
 TEST(OutgoingJob, Composition) {
   struct Case {
-    Service service;
+    Translator service;
     int integration, hide, flags, translit;
     const wchar_t* transliteration;
     const wchar_t* expected;
   } cases[] = {
-      {Service::kGoogle, 0, 0, 1, 0, L"", L"Hello\r\n( (flag:de)  Hallo )"},
-      {Service::kGoogle, 0, 0, 0, 0, L"", L"Hello\r\n( Hallo )"},
+      {Translator::kGoogle, 0, 0, 1, 0, L"", L"Hello\r\n( (flag:de)  Hallo )"},
+      {Translator::kGoogle, 0, 0, 0, 0, L"", L"Hello\r\n( Hallo )"},
       // The transliteration line sits between the original and the translation.
-      {Service::kGoogle, 0, 0, 1, 1, L"Khallo", L"Hello\r\n( Translit: Khallo )\r\n( (flag:de)  Hallo )"},
+      {Translator::kGoogle, 0, 0, 1, 1, L"Khallo", L"Hello\r\n( Translit: Khallo )\r\n( (flag:de)  Hallo )"},
       // Asked for but empty: no line for it.
-      {Service::kGoogle, 0, 0, 1, 1, L"", L"Hello\r\n( (flag:de)  Hallo )"},
-      {Service::kGoogle, 1, 0, 1, 0, L"", L"( (flag:de)  Hallo )"},
+      {Translator::kGoogle, 0, 0, 1, 1, L"", L"Hello\r\n( (flag:de)  Hallo )"},
+      {Translator::kGoogle, 1, 0, 1, 0, L"", L"( (flag:de)  Hallo )"},
       // New message with transliteration: the translation still starts on a line of its own.
-      {Service::kGoogle, 1, 0, 1, 1, L"Khallo", L"( Translit: Khallo )\r\n( (flag:de)  Hallo )"},
-      {Service::kGoogle, 1, 0, 0, 1, L"", L"\r\n( Hallo )"},
-      {Service::kBing, 0, 0, 1, 1, L"Khallo", L"Hello\r\n( (flag:de)  Hallo )"},
-      {Service::kPromt, 1, 0, 1, 0, L"", L"( (flag:de)  Hallo )"},
-      {Service::kGoogle, 0, 1, 1, 1, L"Khallo", L"Hallo"},
-      {Service::kYandex, 1, 1, 1, 0, L"", L"Hallo"},
+      {Translator::kGoogle, 1, 0, 1, 1, L"Khallo", L"( Translit: Khallo )\r\n( (flag:de)  Hallo )"},
+      {Translator::kGoogle, 1, 0, 0, 1, L"", L"\r\n( Hallo )"},
+      {Translator::kBing, 0, 0, 1, 1, L"Khallo", L"Hello\r\n( (flag:de)  Hallo )"},
+      {Translator::kPromt, 1, 0, 1, 0, L"", L"( (flag:de)  Hallo )"},
+      {Translator::kGoogle, 0, 1, 1, 1, L"Khallo", L"Hallo"},
+      {Translator::kYandex, 1, 1, 1, 0, L"", L"Hallo"},
   };
   for (const Case& c : cases) {
     settings::Settings s;
@@ -136,24 +136,24 @@ TEST(OutgoingJob, Composition) {
   }
   settings::Settings s;
   s.SkypeIntegration = 1;
-  EXPECT_EQ(translate::ComposeOutgoingText(Service::kBing, s, L"Hello", L"Hallo", L"", L""), L"( Hallo )")
+  EXPECT_EQ(translate::ComposeOutgoingText(Translator::kBing, s, L"Hello", L"Hallo", L"", L""), L"( Hallo )")
       << "no flag code, no flag part";
 }
 
 TEST(OutgoingJob, EveryServiceRewritesTheMessageInEditMode) {
   struct Case {
-    Service service;
+    Translator service;
     std::vector<std::wstring> calls;
   } cases[] = {
-      {Service::kGoogle, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
-      {Service::kBing, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Translator::kGoogle, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Translator::kBing, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
       // Babylon's translation always goes out as a message of its own.
-      {Service::kBabylon,
+      {Translator::kBabylon,
        {L"own Hello\r\n( (flag:de)  Hallo )", L"send #me/$alice;1 Hello\r\n( (flag:de)  Hallo )"}},
       // SysTran keeps the window's flag: "de" here, whatever the pair.
-      {Service::kSysTran, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
-      {Service::kPromt, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
-      {Service::kYandex, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Translator::kSysTran, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Translator::kPromt, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
+      {Translator::kYandex, {L"own Hello\r\n( (flag:de)  Hallo )", L"edit 7 Hello\r\n( (flag:de)  Hallo )"}},
   };
   for (const Case& c : cases) {
     settings::Settings s = GermanSettings(c.service);
@@ -163,7 +163,7 @@ TEST(OutgoingJob, EveryServiceRewritesTheMessageInEditMode) {
 }
 
 TEST(OutgoingJob, NewMessageModeAndHiddenOriginal) {
-  settings::Settings s = GermanSettings(Service::kYandex);
+  settings::Settings s = GermanSettings(Translator::kYandex);
   s.SkypeIntegration = 1;
   EXPECT_EQ(RunOutgoing(s, L"Hello"), (std::vector<std::wstring>{L"own ( (flag:de)  Hallo )",
                                                                  L"send #me/$alice;1 ( (flag:de)  Hallo )"}));
@@ -175,7 +175,7 @@ TEST(OutgoingJob, NewMessageModeAndHiddenOriginal) {
 }
 
 TEST(OutgoingJob, MarkupIsCleanedAndTransliterationShown) {
-  settings::Settings s = GermanSettings(Service::kGoogle);
+  settings::Settings s = GermanSettings(Translator::kGoogle);
   s.SkypeIntegration = 0;
   s.ShowTranslit = 1;
   s.GoogleToLang = L"ru";
@@ -188,7 +188,7 @@ TEST(OutgoingJob, MarkupIsCleanedAndTransliterationShown) {
 }
 
 TEST(OutgoingJob, TargetFollowsThePartnerOrThePerContactCode) {
-  settings::Settings s = GermanSettings(Service::kGoogle);
+  settings::Settings s = GermanSettings(Translator::kGoogle);
   s.SkypeIntegration = 1;
   s.GoogleToLang = L"AUTO";
   // A partner with a Brazilian profile gets Google's "pt", and the flag follows.
@@ -207,7 +207,7 @@ TEST(OutgoingJob, TargetFollowsThePartnerOrThePerContactCode) {
 
 TEST(OutgoingJob, NothingIsWrittenWhenThereIsNothingToWrite) {
   const std::size_t before = LogLines();
-  settings::Settings s = GermanSettings(Service::kBing);
+  settings::Settings s = GermanSettings(Translator::kBing);
   s.TranslateOnlyList = L"alice|00";
   EXPECT_TRUE(RunOutgoing(s, L"Hello").empty()) << "disabled contact";
   s.TranslateOnlyList.clear();
@@ -215,12 +215,12 @@ TEST(OutgoingJob, NothingIsWrittenWhenThereIsNothingToWrite) {
   EXPECT_TRUE(RunOutgoing(s, L"Hello").empty()) << "source equals target";
   EXPECT_EQ(LogLines(), before) << "neither may reach a service";
 
-  s = GermanSettings(Service::kGoogle);
+  s = GermanSettings(Translator::kGoogle);
   EXPECT_TRUE(RunOutgoing(s, L"Berlin").empty()) << "the translation equals the text";
 
   // No reply twice: sent once more, then given up in silence.
   theStandIn->Control("misbehave?endpoint=promt&mode=close&times=2");
-  s = GermanSettings(Service::kPromt);
+  s = GermanSettings(Translator::kPromt);
   const std::size_t start = LogLines();
   EXPECT_TRUE(RunOutgoing(s, L"Hello").empty());
   EXPECT_EQ(LogLines() - start, 2u);
@@ -230,7 +230,7 @@ TEST(OutgoingJob, NothingIsWrittenWhenThereIsNothingToWrite) {
 // An error status, whatever the body says, is no translation: the stand-in
 // sends its usual reply, markers and all, under a 503.
 TEST(OutgoingJob, AReplyWithoutASuccessStatusIsNoTranslation) {
-  for (Service service : kAllServices) {
+  for (Translator service : kAllServices) {
     SCOPED_TRACE(static_cast<int>(service));
     theStandIn->Control("misbehave?endpoint=*&mode=error");
     EXPECT_TRUE(RunOutgoing(GermanSettings(service), L"Hello").empty());
@@ -245,11 +245,11 @@ TEST(OutgoingJob, AReplyWithoutASuccessStatusIsNoTranslation) {
 TEST(OutgoingJob, AStalledReplyIsNoTranslation) {
   net::ServiceClients clients;
   clients.ForEach([](net::WebClient& client) { client.SetTimeouts({5000ms, 300ms}); });
-  for (Service service : kAllServices) {
+  for (Translator service : kAllServices) {
     SCOPED_TRACE(static_cast<int>(service));
     const std::size_t start = LogLines();
     // SysTran's cookie request stalls twice as well, and the text goes out all the same.
-    const std::size_t requests = service == Service::kSysTran ? 4 : 2;
+    const std::size_t requests = service == Translator::kSysTran ? 4 : 2;
     theStandIn->Control("misbehave?endpoint=*&mode=stall&times=" + std::to_string(requests));
     EXPECT_TRUE(RunOutgoingWith(clients, GermanSettings(service), L"Good morning").empty());
     EXPECT_EQ(LogLines() - start, requests);
@@ -289,7 +289,7 @@ TEST(OutgoingJob, OnlyAnHttpProxyIsSentTheAuthorizationLine) {
     net_testing::ScriptedServer proxy({c.script});
     net::ServiceClients clients;
     ASSERT_TRUE(net::ApplyProxySettings(clients, {true, L"127.0.0.1", proxy.port(), c.type, L"u", L"p"}));
-    settings::Settings s = GermanSettings(Service::kGoogle);
+    settings::Settings s = GermanSettings(Translator::kGoogle);
     s.ProxyEnable = 1;
     EXPECT_EQ(RunOutgoingWith(clients, s, L"Hello").size(), 2u);
     const std::string received = proxy.Connections().at(0).received;
@@ -300,7 +300,7 @@ TEST(OutgoingJob, OnlyAnHttpProxyIsSentTheAuthorizationLine) {
 
 TEST(OutgoingJob, SysTranSendsAgainWithoutCookies) {
   theStandIn->Control("misbehave?endpoint=systran-cookies&mode=close&times=2");
-  settings::Settings s = GermanSettings(Service::kSysTran);
+  settings::Settings s = GermanSettings(Translator::kSysTran);
   // Without its session cookie the stand-in answers with no marker: nothing written.
   EXPECT_TRUE(RunOutgoing(s, L"Hello").empty());
   const std::string log = testing_support::ReadFile(theLog);
@@ -337,7 +337,7 @@ class OfflineJobs : public testing::Test {
 
   static settings::Settings Offline(const wchar_t* from, const wchar_t* to) {
     settings::Settings s;
-    s.Translator = static_cast<int>(Service::kApertium);
+    s.Translator = static_cast<int>(Translator::kApertium);
     s.ApertiumFromLang = from;
     s.ApertiumToLang = to;
     s.ShowFlags = 1;

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "support/temp_dir.h"
-#include "translate/language_tables.h"
+#include "translate/services.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ class ShippedData : public ::testing::Test {
     EXPECT_TRUE(std::filesystem::is_regular_file(Flag(code))) << Flag(code);
   }
   // An entry's flag is what the tables give its code; automatic entries say "AUTO".
-  void ExpectAgrees(Service service, const LanguageEntry& entry) const {
+  void ExpectAgrees(Translator service, const LanguageEntry& entry) const {
     const std::string code(entry.code.begin(), entry.code.end());
     if (entry.code == kAutoCode) {
       EXPECT_EQ(entry.flagCode, kAutoCode) << code;
@@ -109,13 +109,13 @@ class ShippedData : public ::testing::Test {
 
 TEST_F(ShippedData, ServiceListsAgreeWithTables) {
   const settings::Settings defaults;
-  for (const ServiceInfo& info : Services()) {
+  for (const Service& info : Services()) {
     if (info.listFile.empty()) continue;  // the offline service lists what is installed
     const auto lists = LoadLanguageList(data_ / std::string(info.listFile.begin(), info.listFile.end()));
-    ASSERT_TRUE(lists) << static_cast<int>(info.service);
+    ASSERT_TRUE(lists) << static_cast<int>(info.translator);
     EXPECT_FALSE(lists->sources.empty());
     EXPECT_TRUE(FindLastByCode(lists->sources, defaults.*info.sourceKey)) << "default source listed";
-    if (info.service == Service::kSysTran) {
+    if (info.translator == Translator::kSysTran) {
       EXPECT_TRUE(lists->targets.empty());
       for (const LanguageEntry& pair : lists->sources) {
         EXPECT_EQ(pair.code.size(), 5u);
@@ -125,8 +125,8 @@ TEST_F(ShippedData, ServiceListsAgreeWithTables) {
       continue;
     }
     EXPECT_TRUE(FindLastByCode(lists->targets, defaults.*info.targetKey)) << "default target listed";
-    for (const LanguageEntry& entry : lists->sources) ExpectAgrees(info.service, entry);
-    for (const LanguageEntry& entry : lists->targets) ExpectAgrees(info.service, entry);
+    for (const LanguageEntry& entry : lists->sources) ExpectAgrees(info.translator, entry);
+    for (const LanguageEntry& entry : lists->targets) ExpectAgrees(info.translator, entry);
   }
 }
 
@@ -134,9 +134,9 @@ TEST_F(ShippedData, IncomingListAndImages) {
   const auto incoming = LoadIncomingLanguages(data_ / "incoming.dat");
   ASSERT_TRUE(incoming);
   EXPECT_TRUE(FindLastByCode(*incoming, settings::Settings{}.TranslateIncomingLanguage));
-  for (const LanguageEntry& entry : *incoming) ExpectAgrees(Service::kGoogle, entry);
+  for (const LanguageEntry& entry : *incoming) ExpectAgrees(Translator::kGoogle, entry);
   for (std::wstring_view code : AllFlagCodes()) ExpectFlagFile(code);
-  for (const ServiceInfo& info : Services())
+  for (const Service& info : Services())
     EXPECT_TRUE(std::filesystem::is_regular_file(data_ / "res" /
                                                  std::string(info.imageFile.begin(), info.imageFile.end())));
 }

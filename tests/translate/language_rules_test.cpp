@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "translate/contact_languages.h"
-#include "translate/language_tables.h"
+#include "translate/google_exchange.h"
+#include "translate/services.h"
 #include "translate/target_rules.h"
 #include "translate/translator_selection.h"
 
@@ -17,37 +18,37 @@ using namespace translate;
 
 TEST(LanguageTables, TargetMapsAndFlags) {
   struct Case {
-    Service service;
+    Translator service;
     const wchar_t* code;
     const wchar_t* mapped;
     const wchar_t* flag;  // of the mapped code
   };
   const Case cases[] = {
-      {Service::kGoogle, L"zh-Hans", L"zh-CN", L"cn"},
-      {Service::kGoogle, L"zh", L"zh-CN", L"cn"},
-      {Service::kGoogle, L"pt-BR", L"pt", L"pt"},
-      {Service::kGoogle, L"zh-hans", L"zh-hans", L""},  // contact table's lower case is not mapped
-      {Service::kGoogle, L"iw", L"iw", L"il"},
-      {Service::kGoogle, L"he", L"he", L""},  // Google says "iw"
-      {Service::kGoogle, L"my", L"my", L"th"},
-      {Service::kGoogle, L"eo", L"eo", L""},
-      {Service::kYandex, L"ta", L"ta", L"in"},  // last row Yandex shares with Google
-      {Service::kYandex, L"my", L"my", L""},    // rows after it are Google's only
-      {Service::kYandex, L"pt-BR", L"pt", L"pt"},
-      {Service::kYandex, L"zh", L"zh", L""},
-      {Service::kBing, L"zh", L"zh-CHS", L"cn"},
-      {Service::kBing, L"zh-Hant", L"zh-CHT", L"cn"},
-      {Service::kBing, L"sv", L"sv", L"se"},
-      {Service::kBing, L"he", L"he", L"il"},
-      {Service::kBabylon, L"he", L"14", L"il"},
-      {Service::kBabylon, L"zh-Hant", L"9", L"cn"},
-      {Service::kBabylon, L"zh-hans", L"0", L"gb"},  // unknown: English
-      {Service::kPromt, L"ja", L"e", L"gb"},
-      {Service::kPromt, L"de", L"g", L"de"},
-      {Service::kSysTran, L"en_de", L"en_de", L""},
-      {Service::kApertium, L"ca", L"ca", L"es"},  // the program's codes, Google's flags
-      {Service::kApertium, L"pt-BR", L"pt", L"pt"},
-      {Service::kApertium, L"eo", L"eo", L""},
+      {Translator::kGoogle, L"zh-Hans", L"zh-CN", L"cn"},
+      {Translator::kGoogle, L"zh", L"zh-CN", L"cn"},
+      {Translator::kGoogle, L"pt-BR", L"pt", L"pt"},
+      {Translator::kGoogle, L"zh-hans", L"zh-hans", L""},  // contact table's lower case is not mapped
+      {Translator::kGoogle, L"iw", L"iw", L"il"},
+      {Translator::kGoogle, L"he", L"he", L""},  // Google says "iw"
+      {Translator::kGoogle, L"my", L"my", L"th"},
+      {Translator::kGoogle, L"eo", L"eo", L""},
+      {Translator::kYandex, L"ta", L"ta", L"in"},  // last row Yandex shares with Google
+      {Translator::kYandex, L"my", L"my", L""},    // rows after it are Google's only
+      {Translator::kYandex, L"pt-BR", L"pt", L"pt"},
+      {Translator::kYandex, L"zh", L"zh", L""},
+      {Translator::kBing, L"zh", L"zh-CHS", L"cn"},
+      {Translator::kBing, L"zh-Hant", L"zh-CHT", L"cn"},
+      {Translator::kBing, L"sv", L"sv", L"se"},
+      {Translator::kBing, L"he", L"he", L"il"},
+      {Translator::kBabylon, L"he", L"14", L"il"},
+      {Translator::kBabylon, L"zh-Hant", L"9", L"cn"},
+      {Translator::kBabylon, L"zh-hans", L"0", L"gb"},  // unknown: English
+      {Translator::kPromt, L"ja", L"e", L"gb"},
+      {Translator::kPromt, L"de", L"g", L"de"},
+      {Translator::kSysTran, L"en_de", L"en_de", L""},
+      {Translator::kApertium, L"ca", L"ca", L"es"},  // the program's codes, Google's flags
+      {Translator::kApertium, L"pt-BR", L"pt", L"pt"},
+      {Translator::kApertium, L"eo", L"eo", L""},
   };
   for (const Case& c : cases) {
     const std::wstring mapped = MapTargetCode(c.service, c.code);
@@ -55,14 +56,24 @@ TEST(LanguageTables, TargetMapsAndFlags) {
                                 << std::string(c.code, c.code + wcslen(c.code));
     EXPECT_EQ(FlagCode(c.service, mapped), c.flag) << static_cast<int>(c.service) << " " << mapped.size();
   }
-  EXPECT_EQ(FlagCode(Service::kBabylon, L"344"), L"es");
-  EXPECT_EQ(FlagCode(Service::kBabylon, L"99"), L"es");
+  EXPECT_EQ(FlagCode(Translator::kBabylon, L"344"), L"es");
+  EXPECT_EQ(FlagCode(Translator::kBabylon, L"99"), L"es");
 }
 
 TEST(LanguageTables, ServiceTable) {
   ASSERT_EQ(Services().size(), 7u);
-  for (std::size_t i = 0; i < Services().size(); ++i)
-    EXPECT_EQ(static_cast<std::size_t>(Services()[i].service), i) << "a stored number keeps its meaning";
+  for (std::size_t i = 0; i < Services().size(); ++i) {
+    const Service& service = Services()[i];
+    EXPECT_EQ(static_cast<std::size_t>(service.translator), i) << "a stored number keeps its meaning";
+    EXPECT_EQ(TranslatorFrom(static_cast<int>(i)), service.translator);
+    EXPECT_EQ(&ServiceFor(service.translator), &service);
+    // A web service needs its host, its client and its exchange; the offline one has none.
+    EXPECT_EQ(service.host.empty(), service.offline) << i;
+    EXPECT_EQ(service.client == nullptr, service.offline) << i;
+    EXPECT_EQ(service.exchange == nullptr, service.offline) << i;
+  }
+  EXPECT_EQ(TranslatorFrom(7), std::nullopt);
+  EXPECT_EQ(TranslatorFrom(-1), std::nullopt);
   EXPECT_EQ(FindService(2)->imageFile, L"live.bmp");
   EXPECT_EQ(FindService(3)->targetKey, nullptr);
   EXPECT_EQ(FindService(4)->targetKey, &settings::Settings::PromtTo);
@@ -115,7 +126,7 @@ TEST(OutgoingCodes, TargetAndFlagRules) {
   for (const Case& c : cases) {
     settings::Settings s;
     s.Translator = c.translator;
-    if (const ServiceInfo* info = FindService(c.translator)) {
+    if (const Service* info = FindService(c.translator)) {
       s.*info->sourceKey = c.from;
       if (info->targetKey) s.*info->targetKey = c.to;
     }
@@ -147,10 +158,10 @@ TEST(OutgoingCodes, PartnerLanguageWithOtherCharactersCountsAsUnknown) {
       {L"d\u00e9", L"en"},  // a letter, but not one a code is made of
       {L"de\0"sv, L"en"},
   };
-  for (Service service : {Service::kGoogle, Service::kBing, Service::kYandex}) {
+  for (Translator service : {Translator::kGoogle, Translator::kBing, Translator::kYandex}) {
     settings::Settings s;
     s.Translator = static_cast<int>(service);
-    const ServiceInfo* info = FindService(s.Translator);
+    const Service* info = FindService(s.Translator);
     s.*info->sourceKey = L"fr";
     s.*info->targetKey = L"AUTO";
     for (const Case& c : cases) {
@@ -162,11 +173,12 @@ TEST(OutgoingCodes, PartnerLanguageWithOtherCharactersCountsAsUnknown) {
 }
 
 TEST(OutgoingCodes, DisabledContactStopsEveryServiceButSysTran) {
-  for (const ServiceInfo& info : Services()) {
+  for (const Service& info : Services()) {
     settings::Settings s;
-    s.Translator = static_cast<int>(info.service);
-    EXPECT_EQ(ChooseOutgoingCodes(s, L"00", L"fr", L"de").has_value(), info.service == Service::kSysTran)
-        << static_cast<int>(info.service);
+    s.Translator = static_cast<int>(info.translator);
+    EXPECT_EQ(ChooseOutgoingCodes(s, L"00", L"fr", L"de").has_value(),
+              info.translator == Translator::kSysTran)
+        << static_cast<int>(info.translator);
   }
 }
 

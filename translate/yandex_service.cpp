@@ -1,9 +1,26 @@
+// Yandex: one GET on the JSON API; its language codes and flags, and its row.
+
+#include <array>
+
+#include "net/service_hosts.h"
 #include "text/text_cleanup.h"
 #include "text/text_codec.h"
 #include "translate/exchange_util.h"
 #include "translate/service_exchanges.h"
+#include "translate/service_rows.h"
 
 namespace translate {
+namespace {
+
+constexpr std::string_view kHost = net::kYandexHost;
+
+constexpr std::array<LanguagePair, 1> kCodeMap{{{L"pt-BR", L"pt"}}};
+
+// Yandex's flags are the first rows of Google's, through {"ta", "in"}; the
+// later rows are languages only Google offers.
+constexpr std::size_t kGoogleFlagRows = 64;
+
+}  // namespace
 
 std::string BuildYandexRequest(std::string_view query, std::string_view source, std::string_view target,
                                const RequestContext& context) {
@@ -30,4 +47,21 @@ std::wstring CutYandexReply(std::string_view reply) {
   return result;
 }
 
+namespace detail {
+
+Service YandexService() {
+  return {.translator = Translator::kYandex,
+          .label = L"Yandex",
+          .imageFile = L"yandex.bmp",
+          .listFile = L"yandex.dat",
+          .sourceKey = &settings::Settings::YandexFromLang,
+          .targetKey = &settings::Settings::YandexToLang,
+          .codeMap = kCodeMap,
+          .flags = GoogleFlags().first(kGoogleFlagRows),
+          .host = kHost,
+          .client = &net::ServiceClients::yandexClient,
+          .exchange = QueryExchange<BuildYandexRequest, CutYandexReply>};
+}
+
+}  // namespace detail
 }  // namespace translate

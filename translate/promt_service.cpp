@@ -1,9 +1,40 @@
+// Promt: one GET; its language letters and flags, and its row.
+
+#include <array>
+
+#include "net/service_hosts.h"
 #include "text/text_cleanup.h"
 #include "text/text_codec.h"
 #include "translate/exchange_util.h"
 #include "translate/service_exchanges.h"
+#include "translate/service_rows.h"
 
 namespace translate {
+namespace {
+
+constexpr std::string_view kHost = net::kPromtHost;
+
+constexpr std::array<LanguagePair, 7> kLetters{{
+    {L"de", L"g"},
+    {L"en", L"e"},
+    {L"es", L"s"},
+    {L"fr", L"f"},
+    {L"it", L"i"},
+    {L"pt", L"p"},
+    {L"ru", L"r"},
+}};
+
+constexpr std::array<LanguagePair, 7> kFlags{{
+    {L"e", L"gb"},
+    {L"s", L"es"},
+    {L"i", L"it"},
+    {L"g", L"de"},
+    {L"p", L"pt"},
+    {L"r", L"ru"},
+    {L"f", L"fr"},
+}};
+
+}  // namespace
 
 std::string BuildPromtRequest(std::string_view query, std::string_view source, std::string_view target,
                               const RequestContext& context) {
@@ -48,4 +79,34 @@ std::wstring CutPromtReply(std::string_view reply, std::wstring_view message) {
   return result;
 }
 
+namespace {
+
+// A dictionary page without a plain result gives `message` back.
+Translation Exchange(const ExchangeChannel& channel, const RequestContext& context, std::wstring_view message,
+                     std::wstring_view source, std::wstring_view target) {
+  const std::optional<std::string> reply = detail::SendForTranslation(
+      channel, BuildPromtRequest(QueryText(message), RequestCode(source), RequestCode(target), context));
+  return {reply ? CutPromtReply(*reply, message) : std::wstring(), {}};
+}
+
+}  // namespace
+
+namespace detail {
+
+Service PromtService() {
+  return {.translator = Translator::kPromt,
+          .label = L"Promt",
+          .imageFile = L"promt.bmp",
+          .listFile = L"promt.dat",
+          .sourceKey = &settings::Settings::PromtFromLang,
+          .targetKey = &settings::Settings::PromtTo,
+          .codeMap = kLetters,
+          .unknownCode = L"e",  // English
+          .flags = kFlags,
+          .host = kHost,
+          .client = &net::ServiceClients::promtClient,
+          .exchange = Exchange};
+}
+
+}  // namespace detail
 }  // namespace translate

@@ -1,11 +1,22 @@
+// SysTran: a cookie fetch, then a POST of the raw text for a pair code such
+// as "en_de"; and its row. It has no targets, no code map and no flag table:
+// the flag comes from the chosen pair.
+
 #include <algorithm>
 
+#include "net/service_hosts.h"
 #include "text/text_cleanup.h"
 #include "text/text_codec.h"
 #include "translate/exchange_util.h"
 #include "translate/service_exchanges.h"
+#include "translate/service_rows.h"
 
 namespace translate {
+namespace {
+
+constexpr std::string_view kHost = net::kSysTranHost;
+
+}  // namespace
 
 std::string BuildSysTranCookieRequest(const RequestContext& context) {
   std::string request = "GET " + detail::Url(context, "/translate") + " HTTP/1.0\r\nHost: ";
@@ -67,4 +78,34 @@ std::wstring CutSysTranReply(std::string_view reply) {
   return result;
 }
 
+namespace {
+
+// Fetches fresh session cookies, then posts the raw text for the pair (the
+// source). A failed cookie fetch still sends the text, with a bare cookie line.
+Translation Exchange(const ExchangeChannel& channel, const RequestContext& context, std::wstring_view message,
+                     std::wstring_view source, std::wstring_view /*target*/) {
+  const std::optional<std::string> cookies = detail::Send(channel, BuildSysTranCookieRequest(context));
+  const std::string cookieLine = SysTranCookieLine(cookies ? std::string_view(*cookies) : std::string_view());
+  const std::optional<std::string> reply = detail::SendForTranslation(
+      channel, BuildSysTranRequest(message, RequestCode(source), cookieLine, context));
+  return {reply ? CutSysTranReply(*reply) : std::wstring(), {}};
+}
+
+}  // namespace
+
+namespace detail {
+
+Service SysTranService() {
+  return {.translator = Translator::kSysTran,
+          .label = L"SysTran",
+          .imageFile = L"systran.bmp",
+          .listFile = L"systran.dat",
+          .sourceKey = &settings::Settings::Systran,
+          .targetKey = nullptr,
+          .host = kHost,
+          .client = &net::ServiceClients::systranClient,
+          .exchange = Exchange};
+}
+
+}  // namespace detail
 }  // namespace translate
