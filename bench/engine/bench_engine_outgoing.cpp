@@ -14,11 +14,16 @@
 // Google, edit mode, the user's own messages. Target for the engine's share:
 // median under 1 ms, 99th percentile under 3 ms (printed, not enforced).
 //
-// Usage: bench_engine_outgoing [--messages N] [--warmup N]   (defaults 200 and 10)
+// Usage: bench_engine_outgoing [--messages N] [--warmup N] [--table N]
+//   --messages  measured messages (default 200)
+//   --warmup    unmeasured messages first (default 10)
+//   --table     earlier messages the client reports first, so that the link's
+//               message table is that full (default 0; it keeps 10000)
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +40,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -55,6 +61,14 @@ using namespace std::chrono_literals;
 constexpr std::string_view kTranslationPath = "/translate_a/single";
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// User and system time of every thread of this process, in milliseconds.
+double CpuMillis() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 // --- The web stand-in -------------------------------------------------------
 
@@ -246,6 +260,9 @@ class ClientPlay {
     {
       std::lock_guard lock(mutex_);
       if (left > arrived) answering_.emplace_back(arrived, left);
+      if (line.starts_with("GET CHATMESSAGE ") && line.ends_with(" BODY") &&
+          history_.contains(line.substr(16, line.size() - 21)))
+        ++historyRead_;
       const std::string question = "GET CHATMESSAGE " + current_ + " ";
       if (!firstQuestion_ && line.starts_with(question)) firstQuestion_ = arrived;
       if (!bodyAnswered_ && line == question + "BODY") bodyAnswered_ = left;
@@ -257,6 +274,20 @@ class ClientPlay {
       }
     }
     changed_.notify_all();
+  }
+
+  // A message alice sent long ago, which the client is about to report: the
+  // link fetches it into its table, and the engine leaves it alone (too old).
+  void AddHistory(int id) {
+    std::lock_guard lock(mutex_);
+    const std::string key = std::to_string(id);
+    bodies_[key] = "An old message, number " + key + ".";
+    history_.insert(key);
+  }
+  // Waits until the link has read the bodies of `count` old messages.
+  bool WaitForHistory(std::size_t count, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return historyRead_ >= count; });
   }
 
   // Starts a new message: the next notification the caller sends is about it.
@@ -294,17 +325,18 @@ class ClientPlay {
     std::lock_guard lock(mutex_);
     const auto found = bodies_.find(id);
     if (found == bodies_.end()) return "ERROR 14 Invalid message id";
+    const bool old = history_.contains(id);
     std::string value;
     if (property == "TIMESTAMP") {
-      value = std::to_string(std::time(nullptr));
+      value = old ? "1000000000" : std::to_string(std::time(nullptr));
     } else if (property == "CHATNAME") {
       value = kChat;
     } else if (property == "FROM_HANDLE") {
-      value = "me";
+      value = old ? "alice" : "me";
     } else if (property == "BODY") {
       value = found->second;
     } else if (property == "STATUS") {
-      value = "SENDING";
+      value = old ? "READ" : "SENDING";
     } else {
       return "ERROR 10 Invalid property";
     }
@@ -320,6 +352,8 @@ class ClientPlay {
   std::optional<Clock::time_point> edited_;
   std::string editedBody_;
   bool echoAnswered_ = false;
+  std::set<std::string> history_;  // ids of alice's old messages
+  std::size_t historyRead_ = 0;    // their bodies the link has read
   std::vector<std::pair<Clock::time_point, Clock::time_point>> answering_;
 };
 
@@ -406,9 +440,11 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int messages = 200;
   int warmup = 10;
+  int table = 0;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0) messages = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--warmup") == 0) warmup = std::max(0, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--table") == 0) table = std::max(0, std::atoi(argv[i + 1]));
   }
 
   std::unique_ptr<skype_test::XvfbServer> server;
@@ -460,16 +496,34 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The link keeps its newest messages (10000 by default) and looks each
+  // line's message up among them; after a long session the table is full.
+  const int firstId = 1000 + table;
+  for (int sent = 0; sent < table;) {
+    const int batch = std::min(table - sent, 500);
+    for (int k = 0; k < batch; ++k, ++sent) {
+      client.AddHistory(1000 + sent);
+      peer.SendLine("CHATMESSAGE " + std::to_string(1000 + sent) + " STATUS READ");
+    }
+    if (!client.WaitForHistory(static_cast<std::size_t>(sent), 60s)) {
+      std::fprintf(stderr, "engine outgoing: the link did not read the earlier messages\n");
+      return 1;
+    }
+  }
+  if (table > 0) std::this_thread::sleep_for(100ms);  // the last bodies reach the table
+
   std::printf(
       "engine outgoing: Google, edit mode, on Xvfb %s, web stand-in on %s; %d messages after %d unmeasured\n",
       server->name().c_str(), serviceAddress.c_str(), messages, warmup);
+  if (table > 0) std::printf("  the link's message table holds %d earlier messages\n", table);
   std::vector<double> whole, own, service, answering;
   // The engine's share in three stretches between the peer's and the web
   // stand-in's stamps; what they leave out is the time between the link's
   // questions that the peer did not spend answering.
   std::vector<double> toQuestion, toRequest, toEdit;
-  const int firstId = 1000;
+  double cpuAtStart = 0;
   for (int n = 0; n < warmup + messages; ++n) {
+    if (n == warmup) cpuAtStart = CpuMillis();
     const int id = firstId + n;
     const std::string body = "Hello, this is message " + std::to_string(n) + " of the engine benchmark.";
     client.Begin(id, body);
@@ -511,6 +565,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(2ms);
   }
 
+  const double cpuPerMessage = (CpuMillis() - cpuAtStart) / messages;
+
   const Summary ownSummary = Summarise(own);
   PrintRow("message reported -> rewritten body (whole):", Summarise(whole));
   PrintRow("web stand-in answering:", Summarise(service));
@@ -523,6 +579,10 @@ int main(int argc, char** argv) {
   const bool met = ownSummary.median < 1.0 && ownSummary.p99 < 3.0;
   std::printf("  target for the engine's own share: median under 1 ms, p99 under 3 ms: %s\n",
               met ? "met" : "NOT met");
+  std::printf(
+      "  CPU time per message: %.3f ms (every thread of this process: the engine, the peer and the web\n"
+      "    stand-in; not the X server)\n",
+      cpuPerMessage);
   std::printf("  chat-log entries: %d (one per translated message, echoes excluded)\n",
               frontEnd.ChatLogEntries());
   std::printf(
