@@ -19,6 +19,9 @@
 //   --warmup    unmeasured messages first (default 10)
 //   --table     earlier messages the client reports first, so that the link's
 //               message table is that full (default 0; it keeps 10000)
+//   --no-activity  the client does not announce the chat's new activity (by
+//               default it does, as a client does, and the link then asks for
+//               the chat's message list, which grows with every message)
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -242,6 +245,14 @@ class ClientPlay {
       return {"ERROR 10 Invalid property"};
     }
     if (words.size() == 4 && command == "GET" && words[1] == "CHATMESSAGE") return {MessageProperty(words)};
+    if (words.size() == 4 && command == "GET" && words[1] == "CHAT" && words[3] == "CHATMESSAGES") {
+      // Every message of the chat, newest first, as the client lists them.
+      std::lock_guard lock(mutex_);
+      std::string list;
+      for (auto id = chatMessages_.rbegin(); id != chatMessages_.rend(); ++id)
+        list.append(list.empty() ? "" : ", ").append(*id);
+      return {"CHAT " + words[2] + " CHATMESSAGES " + list};
+    }
     if (words.size() >= 4 && command == "SET" && words[1] == "CHATMESSAGE" && words[3] == "BODY") {
       // Everything after "BODY ", line breaks included.
       const std::size_t at = line.find(" BODY ");
@@ -283,6 +294,7 @@ class ClientPlay {
     const std::string key = std::to_string(id);
     bodies_[key] = "An old message, number " + key + ".";
     history_.insert(key);
+    chatMessages_.push_back(key);
   }
   // Waits until the link has read the bodies of `count` old messages.
   bool WaitForHistory(std::size_t count, std::chrono::milliseconds limit) {
@@ -295,6 +307,7 @@ class ClientPlay {
     std::lock_guard lock(mutex_);
     current_ = std::to_string(id);
     bodies_[current_] = std::move(body);
+    chatMessages_.push_back(current_);
     firstQuestion_.reset();
     bodyAnswered_.reset();
     edited_.reset();
@@ -346,6 +359,7 @@ class ClientPlay {
   std::mutex mutex_;  // guards everything below
   std::condition_variable changed_;
   std::map<std::string, std::string> bodies_;  // by message id
+  std::vector<std::string> chatMessages_;      // the chat's message ids, oldest first
   std::string current_;
   std::optional<Clock::time_point> firstQuestion_;
   std::optional<Clock::time_point> bodyAnswered_;
@@ -441,11 +455,14 @@ int main(int argc, char** argv) {
   int messages = 200;
   int warmup = 10;
   int table = 0;
+  bool activity = true;
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--messages") == 0) messages = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--warmup") == 0) warmup = std::max(0, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--table") == 0) table = std::max(0, std::atoi(argv[i + 1]));
   }
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--no-activity") == 0) activity = false;
 
   std::unique_ptr<skype_test::XvfbServer> server;
   try {
@@ -530,6 +547,9 @@ int main(int argc, char** argv) {
     web.TakeExchanges();
     const Clock::time_point t0 = Clock::now();
     peer.SendLine("CHATMESSAGE " + std::to_string(id) + " STATUS SENDING");
+    if (activity)
+      peer.SendLine(std::string("CHAT ") + ClientPlay::kChat + " ACTIVITY_TIMESTAMP " +
+                    std::to_string(std::time(nullptr)));
     const std::optional<ClientPlay::Outcome> outcome = client.WaitForEcho(10s);
     if (!outcome) {
       std::fprintf(stderr, "engine outgoing: message %d was never rewritten\n", n);
