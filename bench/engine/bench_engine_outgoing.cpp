@@ -225,6 +225,7 @@ class GoogleStandIn {
 class ClientPlay {
  public:
   static constexpr const char* kChat = "#me/$alice;9f1c3e07a2b54d68";
+  static constexpr const char* kOldChat = "#alice/$me;50d2e81f7c3a96b4";
 
   std::vector<std::string> Respond(const std::string& line) {
     std::vector<std::string> words;
@@ -287,14 +288,14 @@ class ClientPlay {
     changed_.notify_all();
   }
 
-  // A message alice sent long ago, which the client is about to report: the
-  // link fetches it into its table, and the engine leaves it alone (too old).
+  // A message alice sent long ago in another chat, which the client is about
+  // to report: the link fetches it into its table, and the engine leaves it
+  // alone (too old).
   void AddHistory(int id) {
     std::lock_guard lock(mutex_);
     const std::string key = std::to_string(id);
     bodies_[key] = "An old message, number " + key + ".";
     history_.insert(key);
-    chatMessages_.push_back(key);
   }
   // Waits until the link has read the bodies of `count` old messages.
   bool WaitForHistory(std::size_t count, std::chrono::milliseconds limit) {
@@ -343,7 +344,7 @@ class ClientPlay {
     if (property == "TIMESTAMP") {
       value = old ? "1000000000" : std::to_string(std::time(nullptr));
     } else if (property == "CHATNAME") {
-      value = kChat;
+      value = old ? kOldChat : kChat;
     } else if (property == "FROM_HANDLE") {
       value = old ? "alice" : "me";
     } else if (property == "BODY") {
