@@ -64,8 +64,9 @@ std::vector<std::string> Pieces(const std::string& line) {
 
 }  // namespace
 
-RawPeer::RawPeer(const std::string& display, Responder responder, std::chrono::milliseconds waitLimit)
-    : responder_(std::move(responder)), waitLimit_(waitLimit) {
+RawPeer::RawPeer(const std::string& display, Responder responder, std::chrono::milliseconds waitLimit,
+                 Answered answered)
+    : responder_(std::move(responder)), answered_(std::move(answered)), waitLimit_(waitLimit) {
   XInitThreads();
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open " + display);
@@ -96,6 +97,7 @@ RawPeer::~RawPeer() {
 void RawPeer::Run() {
   for (;;) {
     std::vector<XEvent> got;
+    Clock::time_point arrived;
     {
       std::lock_guard lock(xMutex_);
       while (XEventsQueued(display_, QueuedAfterReading) > 0) {
@@ -103,6 +105,7 @@ void RawPeer::Run() {
         XNextEvent(display_, &event);
         got.push_back(event);
       }
+      arrived = Clock::now();
     }
     for (const XEvent& event : got) {
       if (event.type != ClientMessage) continue;
@@ -110,6 +113,8 @@ void RawPeer::Run() {
       std::string data(m.data.b, 20);
       linkWindow_ = m.window;
       std::vector<std::string> replies;
+      std::string line;  // when this event completed one
+      bool completed = false;
       {
         std::lock_guard lock(mutex_);
         events_.push_back(Event{m.message_type == beginAtom_, data, m.window});
@@ -119,11 +124,14 @@ void RawPeer::Run() {
         if (nul != std::string::npos) {
           lines_.push_back(partial_);
           if (responder_) replies = responder_(partial_);
+          if (answered_) line = std::move(partial_);
+          completed = true;
           partial_.clear();
         }
       }
       arrived_.notify_all();
       for (const std::string& reply : replies) SendLine(reply);
+      if (completed && answered_) answered_(line, arrived, replies.empty() ? arrived : Clock::now());
     }
     if (!got.empty()) continue;
     pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {stopFds_[0], POLLIN, 0}};

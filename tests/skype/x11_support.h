@@ -53,11 +53,18 @@ class RawPeer {
     unsigned long window;
   };
   using Responder = std::function<std::vector<std::string>(const std::string& line)>;
+  using Clock = std::chrono::steady_clock;
+  // Told, on the reading thread, of each line once its replies have left:
+  // `arrived` is when the reader took the line from the display, `left` when
+  // its last reply was flushed (`arrived` when it had none). What a benchmark
+  // needs to take the client's own answering time out of a span.
+  using Answered =
+      std::function<void(const std::string& line, Clock::time_point arrived, Clock::time_point left)>;
 
   // `waitLimit` bounds each wait of the reading thread (a line sent from
   // another thread can leave events in Xlib's queue unseen by its poll).
   explicit RawPeer(const std::string& display, Responder responder = nullptr,
-                   std::chrono::milliseconds waitLimit = 50ms);
+                   std::chrono::milliseconds waitLimit = 50ms, Answered answered = nullptr);
   ~RawPeer();
   RawPeer(const RawPeer&) = delete;
   RawPeer& operator=(const RawPeer&) = delete;
@@ -86,6 +93,7 @@ class RawPeer {
   unsigned long window_ = 0;
   unsigned long beginAtom_ = 0, messageAtom_ = 0, instanceAtom_ = 0, otherAtom_ = 0;
   Responder responder_;
+  Answered answered_;
   std::chrono::milliseconds waitLimit_;
   std::atomic<unsigned long> linkWindow_{0};
   std::mutex xMutex_;  // serialises Xlib calls on display_ between the test and the reader
