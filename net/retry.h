@@ -16,22 +16,8 @@ namespace net {
 
 inline constexpr std::chrono::milliseconds kRetryPause{250};
 
-// `send` is called once, or twice when its first result is 0 or less.
-template <class Send>
-int SendWithRetry(Send&& send, std::chrono::milliseconds pause = kRetryPause) {
-  int count = send();
-  if (count > 0) return count;
-  std::this_thread::sleep_for(pause);
-  return std::forward<Send>(send)();
-}
-
-inline int RequestWithRetry(WebClient& client, std::string_view request, std::span<char> response,
-                            std::chrono::milliseconds pause = kRetryPause) {
-  return SendWithRetry([&] { return client.Request(request, response); }, pause);
-}
-
-// The same for a job that can be stopped: the pause ends on stop, and the
-// second try is then not made.
+// `send` is called once, or twice when its first result is 0 or less. The
+// pause between ends on `stop`, and the second try is then not made.
 template <class Send>
 int SendWithRetry(Send&& send, std::chrono::milliseconds pause, const std::stop_token& stop) {
   int count = send();
@@ -42,6 +28,17 @@ int SendWithRetry(Send&& send, std::chrono::milliseconds pause, const std::stop_
 inline int RequestWithRetry(WebClient& client, std::string_view request, std::span<char> response,
                             std::chrono::milliseconds pause, const std::stop_token& stop) {
   return SendWithRetry([&] { return client.Request(request, response, stop); }, pause, stop);
+}
+
+// The same for a caller that never stops.
+template <class Send>
+int SendWithRetry(Send&& send, std::chrono::milliseconds pause = kRetryPause) {
+  return SendWithRetry(std::forward<Send>(send), pause, std::stop_token());
+}
+
+inline int RequestWithRetry(WebClient& client, std::string_view request, std::span<char> response,
+                            std::chrono::milliseconds pause = kRetryPause) {
+  return RequestWithRetry(client, request, response, pause, std::stop_token());
 }
 
 }  // namespace net

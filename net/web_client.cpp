@@ -176,7 +176,7 @@ struct WebClient::Plan {
   bool viaProxy = false;
   std::string proxyHost;
   std::uint16_t proxyPort = 0;
-  int proxyType = 0;
+  ProxyType proxyType = ProxyType::kHttp;
   std::string proxyUser;
   std::string proxyPassword;
   std::optional<sockaddr_in> targetAddress;
@@ -230,7 +230,7 @@ ProxyResult WebClient::SetProxy(std::string_view host, int port, int type, std::
   }
   proxyHost_ = host;
   proxyPort_ = port;
-  proxyType_ = type;
+  proxyType_ = ProxyTypeOf(type);
   proxyUser_ = user;
   proxyPassword_ = password;
   return {};
@@ -243,8 +243,7 @@ void WebClient::ClearProxy() {
 
 std::string WebClient::ProxyAuthorizationLine() const {
   std::lock_guard lock(mutex_);
-  const bool socks = proxyType_ == static_cast<int>(ProxyType::kSocks5) ||
-                     proxyType_ == static_cast<int>(ProxyType::kSocks4);
+  const bool socks = proxyType_ != ProxyType::kHttp;
   if (!proxyEnabled_ || socks || proxyUser_.empty()) return {};
   return AuthorizationLineFor(proxyUser_, proxyPassword_);
 }
@@ -353,7 +352,7 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
   const Turn turn(*this, stop, deadline);  // declared before the socket: it closes first
   if (!turn.Taken()) return Passed(deadline) ? late() : outcome;
   Plan plan = TakePlan();
-  const bool socks4 = plan.viaProxy && plan.proxyType == static_cast<int>(ProxyType::kSocks4);
+  const bool socks4 = plan.viaProxy && plan.proxyType == ProxyType::kSocks4;
   // The proxy resolves the service's name itself, except SOCKS4, which is given
   // the service's address; direct requests need only the service's address.
   if (plan.viaProxy && !plan.proxyAddress) plan.proxyAddress = LookUp(plan, Which::kProxy, stop, deadline);
@@ -391,7 +390,7 @@ Outcome WebClient::ExchangeUnlessStopped(std::string_view request, std::span<cha
   if (plan.viaProxy) {
     socks::Trace trace = [&plan](std::string_view line) { plan.Trace(line); };
     socks::Error error = socks::Error::kNone;
-    if (plan.proxyType == static_cast<int>(ProxyType::kSocks5)) {
+    if (plan.proxyType == ProxyType::kSocks5) {
       error = socks::Socks5Handshake(socket.get(), plan.proxyUser, plan.proxyPassword, plan.routeHost,
                                      plan.routePort, Within(plan.timeouts.idle, deadline), trace);
     } else if (socks4) {
@@ -508,7 +507,7 @@ bool WebClient::proxyEnabled() const {
 }
 int WebClient::proxyType() const {
   std::lock_guard lock(mutex_);
-  return proxyType_;
+  return static_cast<int>(proxyType_);
 }
 std::string WebClient::proxyHost() const {
   std::lock_guard lock(mutex_);

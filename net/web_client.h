@@ -35,6 +35,11 @@ struct WebTimeouts {
 inline constexpr WebTimeouts kDefaultWebTimeouts{};
 
 enum class ProxyType { kHttp = 0, kSocks5 = 1, kSocks4 = 2 };
+// The stored ProxyType value as what it means; a number that names no type
+// is an HTTP proxy.
+constexpr ProxyType ProxyTypeOf(int stored) {
+  return stored == 1 ? ProxyType::kSocks5 : stored == 2 ? ProxyType::kSocks4 : ProxyType::kHttp;
+}
 
 // Why an exchange ended the way it did; the count stays the public face.
 enum class Failure {
@@ -179,7 +184,7 @@ class WebClient {
   bool proxyEnabled_ = false;
   std::string proxyHost_;  // empty when the values were refused
   int proxyPort_ = 0;
-  int proxyType_ = 0;
+  ProxyType proxyType_ = ProxyType::kHttp;
   std::string proxyUser_;
   std::string proxyPassword_;
   // The looked-up addresses of the route and of the proxy; empty until needed.

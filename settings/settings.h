@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,16 @@ struct Settings {
 
   bool operator==(const Settings&) const = default;
 };
+
+// How a translation of the user's message goes into the chat (SkypeIntegration).
+enum class IntegrationMode { kEditMessage = 0, kNewMessage = 1 };
+// Nothing for a stored number that names no mode: such a translation is made
+// but written nowhere.
+constexpr std::optional<IntegrationMode> IntegrationModeOf(const Settings& s) {
+  if (s.SkypeIntegration == 0) return IntegrationMode::kEditMessage;
+  if (s.SkypeIntegration == 1) return IntegrationMode::kNewMessage;
+  return std::nullopt;
+}
 
 enum class FieldKind { Integer, Integer64, Text, Scrambled };
 

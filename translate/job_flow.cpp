@@ -14,8 +14,6 @@ namespace translate {
 namespace {
 
 constexpr std::wstring_view kCrLf = L"\r\n";
-constexpr int kEditMessage = 0;
-constexpr int kNewMessage = 1;
 
 std::wstring DisplayName(const ContactLookup& contacts, const std::wstring& handle) {
   const std::optional<ContactDetails> contact = contacts(handle);
@@ -94,11 +92,12 @@ void WriteBack(const Service& service, const settings::Settings& s, const ChatJo
                const std::wstring& text, ChatWriter& chat) {
   // Every text goes into the own-text list before it is written: the client
   // reports it back as a chat message, which must not be translated again.
-  if (s.SkypeIntegration == kNewMessage) {
+  const std::optional<settings::IntegrationMode> mode = settings::IntegrationModeOf(s);
+  if (mode == settings::IntegrationMode::kNewMessage) {
     if (s.HideOriginalMessages != 0) chat.EditMessage(job.messageId, L"");
     chat.AddOwnText(text);
     chat.SendChatMessage(job.chatName, text);
-  } else if (s.SkypeIntegration == kEditMessage) {
+  } else if (mode == settings::IntegrationMode::kEditMessage) {
     chat.AddOwnText(text);
     if (service.sendsEditsAsNewMessage)
       chat.SendChatMessage(job.chatName, text);
@@ -147,7 +146,8 @@ std::wstring ComposeOutgoingText(Translator translator, const settings::Settings
   if (s.HideOriginalMessages != 0) return std::wstring(translation);
   std::wstring flag;
   if (s.ShowFlags != 0 && !flagCode.empty()) flag.append(L"(flag:").append(flagCode).append(L")  ");
-  const bool edit = s.SkypeIntegration == kEditMessage;
+  const std::optional<settings::IntegrationMode> mode = settings::IntegrationModeOf(s);
+  const bool edit = mode == settings::IntegrationMode::kEditMessage;
 
   std::wstring text;
   if (!ServiceFor(translator).transliterates) {
@@ -160,7 +160,7 @@ std::wstring ComposeOutgoingText(Translator translator, const settings::Settings
       if (edit) text.append(kCrLf);
       text.append(L"( Translit: ").append(transliteration).append(L" )");
     }
-    if (s.SkypeIntegration != kNewMessage || translit) text.append(kCrLf);
+    if (mode != settings::IntegrationMode::kNewMessage || translit) text.append(kCrLf);
     text.append(L"( ");
   }
   text.append(flag).append(translation).append(L" )");
