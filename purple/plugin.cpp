@@ -1,0 +1,255 @@
+// The libpurple core plugin: received messages translated off the main loop
+// and shown in their conversation as a system line. libpurple and GLib
+// objects are touched only on the main loop; the worker hands its results
+// back through one idle callback, which looks each conversation up again.
+
+#define PURPLE_PLUGINS
+
+#include <glib.h>
+// libpurple's headers
+#include <account.h>
+#include <blist.h>
+#include <conversation.h>
+#include <debug.h>
+#include <plugin.h>
+#include <pluginpref.h>
+#include <prefs.h>
+#include <signals.h>
+#include <util.h>
+#include <version.h>
+
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "purple/translation_worker.h"
+#include "purple/translators.h"
+#include "text/text_codec.h"
+#include "translate/services.h"
+
+namespace {
+
+using purple_plugin::Request;
+using purple_plugin::Result;
+using purple_plugin::TranslationWorker;
+using purple_plugin::Translators;
+
+constexpr char kPluginId[] = "core-tessavo-varenth";
+constexpr char kPrefRoot[] = "/plugins/core/tessavo-varenth";
+constexpr char kDebugCategory[] = "tessavo-varenth";
+// Unloading waits no longer than this for a translation in progress.
+constexpr std::chrono::milliseconds kStopBound{800};
+
+std::string PrefPath(const char* name) { return std::string(kPrefRoot) + "/" + name; }
+
+std::string StringPref(const char* name) {
+  const char* value = purple_prefs_get_string(PrefPath(name).c_str());
+  return value != nullptr ? value : "";
+}
+
+// The user's language from the locale ("es_ES.UTF-8" -> "es"); English when
+// the locale names none.
+std::string LocaleLanguage() {
+  for (const gchar* const* names = g_get_language_names(); *names != nullptr; ++names) {
+    const std::string name = *names;
+    if (name.size() >= 2 && name != "C" && name != "POSIX" && g_ascii_isalpha(name[0]) && g_ascii_isalpha(name[1]))
+      return name.substr(0, 2);
+  }
+  return "en";
+}
+
+// What the plugin runs while it is loaded. Created in load, destroyed in unload.
+struct Running {
+  std::unique_ptr<Translators> translators = std::make_unique<Translators>();
+  std::unique_ptr<TranslationWorker> worker;
+};
+Running* running = nullptr;
+
+// The idle callback that delivers results. The worker schedules it; unload
+// removes it, so it never runs once the plugin is unloaded.
+std::mutex idleMutex;  // guards idleSource, accepting
+guint idleSource = 0;
+bool accepting = false;
+
+gboolean DeliverResults(gpointer) {
+  {
+    std::lock_guard lock(idleMutex);
+    idleSource = 0;
+  }
+  if (running == nullptr) return G_SOURCE_REMOVE;
+  for (Result& result : running->worker->TakeResults()) {
+    const Request& r = result.request;
+    PurpleAccount* account = purple_accounts_find(r.accountName.c_str(), r.protocolId.c_str());
+    if (account == nullptr) continue;
+    PurpleConversation* conversation = purple_find_conversation_with_account(
+        static_cast<PurpleConversationType>(r.conversationType), r.conversation.c_str(), account);
+    // Closed while the translation ran: nothing to show it in.
+    if (conversation == nullptr) continue;
+    const std::string line = text::ToUtf8(result.line);
+    gchar* escaped = g_markup_escape_text(line.c_str(), static_cast<gssize>(line.size()));
+    purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
+    g_free(escaped);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// On the worker thread.
+void ScheduleDelivery() {
+  std::lock_guard lock(idleMutex);
+  if (!accepting || idleSource != 0) return;
+  idleSource = g_idle_add(DeliverResults, nullptr);
+}
+
+std::wstring ShownName(PurpleAccount* account, const char* sender) {
+  if (PurpleBuddy* buddy = purple_find_buddy(account, sender)) {
+    if (const char* alias = purple_buddy_get_contact_alias(buddy); alias != nullptr && *alias != '\0')
+      return text::FromUtf8(alias);
+  }
+  // A chat address without its resource ("partner@host/laptop").
+  std::string name = sender;
+  if (const auto slash = name.find('/'); slash != std::string::npos && slash > 0) name.resize(slash);
+  return text::FromUtf8(name);
+}
+
+void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleConversation*, PurpleMessageFlags,
+                  gpointer) {
+  if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr) return;
+  if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
+  gchar* plain = purple_markup_strip_html(message);
+  Request request{.accountName = purple_account_get_username(account),
+                  .protocolId = purple_account_get_protocol_id(account),
+                  .conversation = sender,
+                  .conversationType = PURPLE_CONV_TYPE_IM,
+                  .shownName = ShownName(account, sender),
+                  .text = text::FromUtf8(plain != nullptr ? plain : ""),
+                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
+                  .target = text::FromUtf8(StringPref("incoming_to"))};
+  g_free(plain);
+  if (request.text.empty()) return;
+  running->worker->Submit(std::move(request));
+}
+
+gboolean PluginLoad(PurplePlugin* plugin) {
+  running = new Running;
+  Translators* translators = running->translators.get();
+  running->worker = std::make_unique<TranslationWorker>(
+      [translators](const Request& request, std::stop_token stop) {
+        return translators->TranslateReceived(request, stop);
+      },
+      ScheduleDelivery);
+  {
+    std::lock_guard lock(idleMutex);
+    accepting = true;
+  }
+  purple_signal_connect(purple_conversations_get_handle(), "received-im-msg", plugin,
+                        PURPLE_CALLBACK(OnReceivedIm), nullptr);
+  return TRUE;
+}
+
+gboolean PluginUnload(PurplePlugin* plugin) {
+  purple_signals_disconnect_by_handle(plugin);
+  Running* ending = running;
+  running = nullptr;
+  if (ending == nullptr) return TRUE;
+  // Kill the Apertium stages first, so a translation in progress ends now.
+  ending->translators->StopAll();
+  const bool ended = ending->worker->Stop(kStopBound);
+  {
+    std::lock_guard lock(idleMutex);
+    accepting = false;
+    if (idleSource != 0) g_source_remove(idleSource);
+    idleSource = 0;
+  }
+  if (ended) {
+    delete ending;
+  } else {
+    // The thread still runs and uses these objects: leave them to it. It
+    // finds nothing to deliver to (accepting is false).
+    purple_debug_warning(kDebugCategory, "a translation did not stop in time; left running\n");
+  }
+  return TRUE;
+}
+
+PurplePluginPrefFrame* PreferenceFrame(PurplePlugin*) {
+  PurplePluginPrefFrame* frame = purple_plugin_pref_frame_new();
+  auto add = [&](const char* name, const char* label) {
+    PurplePluginPref* pref = purple_plugin_pref_new_with_name_and_label(PrefPath(name).c_str(), label);
+    purple_plugin_pref_frame_add(frame, pref);
+    return pref;
+  };
+  add("outgoing", "Translate what I send");
+  PurplePluginPref* service = add("service", "Service");
+  purple_plugin_pref_set_type(service, PURPLE_PLUGIN_PREF_CHOICE);
+  static std::vector<std::string> labels;  // the choice list keeps pointers to them
+  if (labels.empty())
+    for (const translate::Service& s : translate::Services()) labels.push_back(text::ToUtf8(s.label));
+  int number = 0;
+  for (const std::string& label : labels)
+    purple_plugin_pref_add_choice(service, label.c_str(), GINT_TO_POINTER(number++));
+  add("from", "From (language code, or AUTO)");
+  add("to", "To (language code)");
+  PurplePluginPref* mode = add("mode", "Send");
+  purple_plugin_pref_set_type(mode, PURPLE_PLUGIN_PREF_CHOICE);
+  purple_plugin_pref_add_choice(mode, "The original and ( the translation )", GINT_TO_POINTER(0));
+  purple_plugin_pref_add_choice(mode, "The translation only", GINT_TO_POINTER(1));
+  add("incoming", "Translate what I receive");
+  add("incoming_to", "Translate received messages into (language code)");
+  return frame;
+}
+
+PurplePluginUiInfo preferenceInfo = {PreferenceFrame, 0, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+PurplePluginInfo info = {
+    PURPLE_PLUGIN_MAGIC,
+    PURPLE_MAJOR_VERSION,
+    PURPLE_MINOR_VERSION,
+    PURPLE_PLUGIN_STANDARD,
+    nullptr,  // no UI requirement: a core plugin, for every client
+    0,
+    nullptr,
+    PURPLE_PRIORITY_DEFAULT,
+    const_cast<char*>(kPluginId),
+    const_cast<char*>("Tessavo Varenth"),
+    const_cast<char*>("1.0.0"),
+    const_cast<char*>("Translates conversations as they happen"),
+    const_cast<char*>("Translates received messages into your language, with the installed Apertium "
+                      "pairs on this machine or a web service."),
+    const_cast<char*>("Tessavo Varenth developers"),
+    nullptr,
+    PluginLoad,
+    PluginUnload,
+    nullptr,
+    nullptr,
+    nullptr,
+    &preferenceInfo,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+void InitPlugin(PurplePlugin*) {
+  const bool offline = purple_plugin::OfflineInstalled();
+  const std::string language = LocaleLanguage();
+  purple_prefs_add_none(kPrefRoot);
+  // Sending changed messages is something a user turns on; reading a
+  // translation of what arrives changes nothing for the partner.
+  purple_prefs_add_bool(PrefPath("outgoing").c_str(), FALSE);
+  purple_prefs_add_int(PrefPath("service").c_str(), static_cast<int>(offline ? translate::Translator::kApertium
+                                                                            : translate::Translator::kGoogle));
+  purple_prefs_add_string(PrefPath("from").c_str(), language.c_str());
+  purple_prefs_add_string(PrefPath("to").c_str(), language == "en" ? "es" : "en");
+  purple_prefs_add_int(PrefPath("mode").c_str(), 0);
+  purple_prefs_add_bool(PrefPath("incoming").c_str(), TRUE);
+  purple_prefs_add_string(PrefPath("incoming_to").c_str(), language.c_str());
+}
+
+}  // namespace
+
+extern "C" {
+PURPLE_INIT_PLUGIN(tessavo_varenth, InitPlugin, info)
+}

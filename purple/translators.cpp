@@ -1,0 +1,38 @@
+#include "purple/translators.h"
+
+#include "net/retry.h"
+#include "net/service_hosts.h"
+#include "net/web_client.h"
+#include "translate/google_exchange.h"
+#include "translate/request_context.h"
+#include "translate/service_clients.h"
+#include "translate/services.h"
+
+namespace purple_plugin {
+
+std::optional<std::wstring> Translators::TranslateReceived(const Request& request, std::stop_token stop) {
+  if (request.text.empty() || request.target.empty()) return std::nullopt;
+  const translate::Service* service = translate::FindService(request.service);
+  if (service == nullptr) return std::nullopt;
+  if (service->offline) {
+    // The source language is guessed among the installed pairs into the target.
+    std::optional<offline::IncomingTranslation> result =
+        offline::TranslateReceived(apertium_, request.text, request.target, L"", stop);
+    if (!result) return std::nullopt;
+    return std::move(result->result.text);
+  }
+  // A client per message: it closes when the translation ends, and the stop
+  // token aborts its connection when the plugin unloads.
+  net::WebClient client;
+  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
+  const translate::ExchangeChannel channel{client, net::kRetryPause, stop};
+  const std::wstring target = translate::MapTargetCode(translate::Translator::kGoogle, request.target);
+  translate::GoogleResult result =
+      translate::GoogleTranslate(channel, request.text, "auto", translate::RequestCode(target), false);
+  if (result.translation.empty()) return std::nullopt;
+  return std::move(result.translation);
+}
+
+bool OfflineInstalled() { return !offline::FindInstalledPairs(offline::DefaultModesFolder()).empty(); }
+
+}  // namespace purple_plugin

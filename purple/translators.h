@@ -1,0 +1,36 @@
+#pragma once
+// The services the plugin translates received messages with: the installed
+// Apertium pairs when the chosen service is the offline one (then nothing
+// leaves the machine, whatever happens), otherwise the Google web client, as
+// the program does for received messages. Called on the worker thread only.
+
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "offline/apertium.h"
+#include "purple/translation_worker.h"
+
+namespace purple_plugin {
+
+class Translators {
+ public:
+  // The modes folder is offline::DefaultModesFolder() ($TESSAVO_APERTIUM_MODES
+  // when set).
+  Translators() = default;
+
+  // The received text in the request's target language; nothing when there
+  // is no result, the text already reads as the target, or `stop` was asked.
+  std::optional<std::wstring> TranslateReceived(const Request& request, std::stop_token stop);
+
+  // Ends the Apertium pipelines (unloading).
+  void StopAll() { apertium_.StopAll(); }
+
+ private:
+  offline::ApertiumEngine apertium_;
+};
+
+// True when at least one Apertium pair is installed, for the defaults.
+bool OfflineInstalled();
+
+}  // namespace purple_plugin
