@@ -55,7 +55,8 @@ std::string StringPref(const char* name) {
 std::string LocaleLanguage() {
   for (const gchar* const* names = g_get_language_names(); *names != nullptr; ++names) {
     const std::string name = *names;
-    if (name.size() >= 2 && name != "C" && name != "POSIX" && g_ascii_isalpha(name[0]) && g_ascii_isalpha(name[1]))
+    if (name.size() >= 2 && name != "C" && name != "POSIX" && g_ascii_isalpha(name[0]) &&
+        g_ascii_isalpha(name[1]))
       return name.substr(0, 2);
   }
   return "en";
@@ -114,8 +115,8 @@ std::wstring ShownName(PurpleAccount* account, const char* sender) {
   return text::FromUtf8(name);
 }
 
-void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleConversation*, PurpleMessageFlags,
-                  gpointer) {
+void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleConversation*,
+                  PurpleMessageFlags, gpointer) {
   if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr) return;
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
   gchar* plain = purple_markup_strip_html(message);
@@ -239,8 +240,9 @@ void InitPlugin(PurplePlugin*) {
   // Sending changed messages is something a user turns on; reading a
   // translation of what arrives changes nothing for the partner.
   purple_prefs_add_bool(PrefPath("outgoing").c_str(), FALSE);
-  purple_prefs_add_int(PrefPath("service").c_str(), static_cast<int>(offline ? translate::Translator::kApertium
-                                                                            : translate::Translator::kGoogle));
+  purple_prefs_add_int(
+      PrefPath("service").c_str(),
+      static_cast<int>(offline ? translate::Translator::kApertium : translate::Translator::kGoogle));
   purple_prefs_add_string(PrefPath("from").c_str(), language.c_str());
   purple_prefs_add_string(PrefPath("to").c_str(), language == "en" ? "es" : "en");
   purple_prefs_add_int(PrefPath("mode").c_str(), 0);

@@ -1,0 +1,240 @@
+// A headless libpurple client for the tests: signs one account in on a local
+// XMPP server, can load a plugin and set its preferences, sends the messages
+// it is given once signed in, and prints what its conversations show, one
+// line each, on standard output:
+//   signed-on
+//   sent <to>: <text>
+//   recv <who>: <text>         a message received (markup as received)
+//   system: <text>             a system line written into a conversation
+//   error: <description>       the connection failed
+// It ends on SIGTERM or SIGINT, unloading the plugin on its way out.
+//
+// chat_client --dir D --jid user@localhost --password P --port N
+//             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
+
+#include <glib-unix.h>
+#include <glib.h>
+// libpurple's headers
+#include <account.h>
+#include <connection.h>
+#include <conversation.h>
+#include <core.h>
+#include <debug.h>
+#include <eventloop.h>
+#include <plugin.h>
+#include <prefs.h>
+#include <savedstatuses.h>
+#include <util.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr char kUiId[] = "tessavo-test-client";
+
+struct Options {
+  std::string dir, jid, password, plugin;
+  int port = 0;
+  std::vector<std::string> prefs;
+  std::vector<std::pair<std::string, std::string>> sends;
+};
+Options options;
+GMainLoop* loop = nullptr;
+
+void Say(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// The event loop operations, on the GLib main loop.
+struct InputClosure {
+  PurpleInputFunction function;
+  guint source;
+  gpointer data;
+};
+
+gboolean InputDispatch(GIOChannel* source, GIOCondition condition, gpointer data) {
+  auto* closure = static_cast<InputClosure*>(data);
+  int purpleCondition = 0;
+  if (condition & (G_IO_IN | G_IO_HUP | G_IO_ERR)) purpleCondition |= PURPLE_INPUT_READ;
+  if (condition & (G_IO_OUT | G_IO_HUP | G_IO_ERR | G_IO_NVAL)) purpleCondition |= PURPLE_INPUT_WRITE;
+  closure->function(closure->data, g_io_channel_unix_get_fd(source),
+                    static_cast<PurpleInputCondition>(purpleCondition));
+  return TRUE;
+}
+
+guint InputAdd(gint fd, PurpleInputCondition condition, PurpleInputFunction function, gpointer data) {
+  auto* closure = g_new0(InputClosure, 1);
+  closure->function = function;
+  closure->data = data;
+  int glibCondition = 0;
+  if (condition & PURPLE_INPUT_READ) glibCondition |= G_IO_IN | G_IO_HUP | G_IO_ERR;
+  if (condition & PURPLE_INPUT_WRITE) glibCondition |= G_IO_OUT | G_IO_HUP | G_IO_ERR | G_IO_NVAL;
+  GIOChannel* channel = g_io_channel_unix_new(fd);
+  closure->source = g_io_add_watch_full(channel, G_PRIORITY_DEFAULT, static_cast<GIOCondition>(glibCondition),
+                                        InputDispatch, closure, g_free);
+  g_io_channel_unref(channel);
+  return closure->source;
+}
+
+PurpleEventLoopUiOps eventLoopOps = {g_timeout_add,   g_source_remove, InputAdd,
+                                     g_source_remove, nullptr,         g_timeout_add_seconds,
+                                     nullptr,         nullptr,         nullptr};
+
+void WriteConversation(PurpleConversation*, const char* who, const char*, const char* message,
+                       PurpleMessageFlags flags, time_t) {
+  if (flags & PURPLE_MESSAGE_SYSTEM) {
+    Say(std::string("system: ") + message);
+  } else if (flags & PURPLE_MESSAGE_RECV) {
+    Say(std::string("recv ") + (who != nullptr ? who : "") + ": " + message);
+  }
+}
+
+PurpleConversationUiOps conversationOps = {
+    nullptr, nullptr, nullptr, nullptr, WriteConversation, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr};
+
+void UiInit() { purple_conversations_set_ui_ops(&conversationOps); }
+
+PurpleCoreUiOps coreOps = {nullptr, nullptr, UiInit, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// "/path=b:1", "/path=i:6", "/path=s:text".
+bool SetPref(const std::string& spec) {
+  const auto equals = spec.find('=');
+  if (equals == std::string::npos || spec.size() < equals + 3 || spec[equals + 2] != ':') return false;
+  const std::string path = spec.substr(0, equals);
+  const std::string value = spec.substr(equals + 3);
+  switch (spec[equals + 1]) {
+    case 'b':
+      purple_prefs_set_bool(path.c_str(), value == "1");
+      return true;
+    case 'i':
+      purple_prefs_set_int(path.c_str(), std::atoi(value.c_str()));
+      return true;
+    case 's':
+      purple_prefs_set_string(path.c_str(), value.c_str());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SignedOn(PurpleConnection* connection, gpointer) {
+  Say("signed-on");
+  PurpleAccount* account = purple_connection_get_account(connection);
+  for (const auto& [to, text] : options.sends) {
+    PurpleConversation* conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, to.c_str());
+    purple_conv_im_send(PURPLE_CONV_IM(conversation), text.c_str());
+    Say("sent " + to + ": " + text);
+  }
+}
+
+void ConnectionError(PurpleConnection*, PurpleConnectionError, const char* description, gpointer) {
+  Say(std::string("error: ") + (description != nullptr ? description : "?"));
+}
+
+gboolean Quit(gpointer) {
+  g_main_loop_quit(loop);
+  return G_SOURCE_REMOVE;
+}
+
+bool ParseArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--dir")
+      options.dir = next();
+    else if (arg == "--jid")
+      options.jid = next();
+    else if (arg == "--password")
+      options.password = next();
+    else if (arg == "--port")
+      options.port = std::atoi(next().c_str());
+    else if (arg == "--plugin")
+      options.plugin = next();
+    else if (arg == "--pref")
+      options.prefs.push_back(next());
+    else if (arg == "--send" && i + 2 < argc) {
+      std::string to = next();
+      options.sends.emplace_back(std::move(to), next());
+    } else
+      return false;
+  }
+  return !options.dir.empty() && !options.jid.empty() && options.port > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ParseArguments(argc, argv)) {
+    std::fprintf(stderr,
+                 "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
+                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]...\n");
+    return 2;
+  }
+  loop = g_main_loop_new(nullptr, FALSE);
+  g_unix_signal_add(SIGTERM, Quit, nullptr);
+  g_unix_signal_add(SIGINT, Quit, nullptr);
+
+  purple_util_set_user_dir(options.dir.c_str());
+  purple_debug_set_enabled(std::getenv("TESSAVO_PURPLE_DEBUG") != nullptr);
+  purple_core_set_ui_ops(&coreOps);
+  purple_eventloop_set_ui_ops(&eventLoopOps);
+  if (!purple_core_init(kUiId)) {
+    Say("error: libpurple did not start");
+    return 1;
+  }
+  purple_set_blist(purple_blist_new());
+  purple_blist_load();
+  purple_prefs_load();
+
+  int status = 0;
+  if (!options.plugin.empty()) {
+    // Probing registers the plugin's preferences; they are set before it loads.
+    PurplePlugin* plugin = purple_plugin_probe(options.plugin.c_str());
+    if (plugin == nullptr) {
+      Say("error: the plugin could not be probed");
+      status = 1;
+    }
+    for (const std::string& pref : options.prefs)
+      if (!SetPref(pref)) Say("error: bad preference " + pref);
+    if (plugin != nullptr) {
+      if (purple_plugin_load(plugin)) {
+        Say("plugin-loaded");
+      } else {
+        Say("error: the plugin did not load");
+        status = 1;
+      }
+    }
+  }
+
+  static int handle;
+  purple_signal_connect(purple_connections_get_handle(), "signed-on", &handle, PURPLE_CALLBACK(SignedOn),
+                        nullptr);
+  purple_signal_connect(purple_connections_get_handle(), "connection-error", &handle,
+                        PURPLE_CALLBACK(ConnectionError), nullptr);
+
+  const std::string user = options.jid + "/test";
+  PurpleAccount* account = purple_account_new(user.c_str(), "prpl-jabber");
+  purple_account_set_password(account, options.password.c_str());
+  purple_account_set_string(account, "connect_server", "127.0.0.1");
+  purple_account_set_int(account, "port", options.port);
+  // A loopback server without TLS: plain authentication in the clear is fine.
+  purple_account_set_string(account, "connection_security", "opportunistic_tls");
+  purple_account_set_bool(account, "auth_plain_in_clear", TRUE);
+  purple_accounts_add(account);
+  purple_account_set_enabled(account, kUiId, TRUE);
+  purple_savedstatus_activate(purple_savedstatus_new(nullptr, PURPLE_STATUS_AVAILABLE));
+
+  if (status == 0) g_main_loop_run(loop);
+  purple_core_quit();
+  g_main_loop_unref(loop);
+  Say("ended");
+  return status;
+}
