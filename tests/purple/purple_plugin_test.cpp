@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -271,6 +272,35 @@ TEST_F(PurplePluginTest, ReceivedMessageShowsTheOriginalThenItsTranslationAsASys
   EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Buenos días, mi amigo");
 
   EXPECT_TRUE(user.Quit(10s)) << "the client did not end after unloading the plugin\n" << user.Transcript();
+}
+
+// Quitting the client while a translation hangs in its pipeline: the plugin
+// unloads, the hanging stage is ended by its pid, the client ends normally,
+// and no late result is written into the conversation.
+TEST_F(PurplePluginTest, QuittingWithATranslationInProgressEndsItsStagesAndWritesNothing) {
+  TempDir modes;
+  const fs::path stage = modes.path() / "stage";
+  fs::create_directory(stage);
+  testing_support::WriteFile(modes.path() / "eng-spa.mode", "sed -u '' | '" + testing_support::SourceDir() +
+                                                                "/tests/offline/fake_stage.py' hang '" +
+                                                                stage.string() + "' | sed -u ''\n");
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
+                   "--pref", Pref("incoming_to=s:es")});
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning, my friend"});
+  ASSERT_TRUE(user.WaitFor("recv partner@localhost", 30s)) << user.Transcript();
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(stage / "received"); }, 30s))
+      << "the hanging stage never read the message";
+
+  EXPECT_TRUE(user.Quit(30s)) << "the client did not end normally\n" << user.Transcript();
+  for (const std::string& line : user.Lines()) EXPECT_FALSE(line.starts_with("system: [")) << line;
+  std::ifstream pids(stage / "pids");
+  int count = 0;
+  for (pid_t pid; pids >> pid; ++count)
+    EXPECT_TRUE(testing_support::ProcessEnded(pid)) << "the stage " << pid << " still runs";
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace
