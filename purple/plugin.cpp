@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -134,13 +135,20 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
 }
 
 gboolean PluginLoad(PurplePlugin* plugin) {
-  running = new Running;
-  Translators* translators = running->translators.get();
-  running->worker = std::make_unique<TranslationWorker>(
-      [translators](const Request& request, std::stop_token stop) {
-        return translators->TranslateReceived(request, stop);
-      },
-      ScheduleDelivery);
+  // No exception may cross into libpurple's C code.
+  try {
+    auto starting = std::make_unique<Running>();
+    Translators* translators = starting->translators.get();
+    starting->worker = std::make_unique<TranslationWorker>(
+        [translators](const Request& request, std::stop_token stop) {
+          return translators->TranslateReceived(request, stop);
+        },
+        ScheduleDelivery);
+    running = starting.release();
+  } catch (const std::exception& e) {
+    purple_debug_error(kDebugCategory, "cannot start: %s\n", e.what());
+    return FALSE;
+  }
   {
     std::lock_guard lock(idleMutex);
     accepting = true;

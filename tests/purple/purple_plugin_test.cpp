@@ -303,4 +303,31 @@ TEST_F(PurplePluginTest, QuittingWithATranslationInProgressEndsItsStagesAndWrite
   EXPECT_GT(count, 0);
 }
 
+// A web service chosen: the received message goes to the Google stand-in
+// (every web client connects where TESSAVO_SERVICE_ADDRESS says), asking for
+// a guessed source and the user's language, and its answer is shown.
+TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageIsTranslatedByGoogle) {
+  TempDir web;
+  const fs::path requests = web.path() / "requests.jsonl";
+  Process standIn({"/usr/bin/python3", testing_support::SourceDir() + "/sim/web/web_services.py", "--port",
+                   "0", "--log", requests.string(), "--no-apertium"});
+  const std::optional<std::string> ready = standIn.ReadLine(20s);
+  ASSERT_TRUE(ready && ready->starts_with("READY ")) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + ready->substr(6)).c_str(), 1);
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:0"),
+                   "--pref", Pref("incoming_to=s:de")});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [partner@localhost]", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Guten Morgen");
+  const std::string log = testing_support::ReadFile(requests);
+  EXPECT_NE(log.find("\"endpoint\": \"google\""), std::string::npos) << log;
+  EXPECT_NE(log.find("[\"sl\", \"auto\"]"), std::string::npos) << log;
+  EXPECT_NE(log.find("[\"tl\", \"de\"]"), std::string::npos) << log;
+}
+
 }  // namespace
