@@ -95,19 +95,21 @@ class ProsodyServer {
   static constexpr char kHost[] = "localhost";
 
   ProsodyServer() {
-    ::chmod(dir_.path().c_str(), 0755);
-    for (fs::path folder = dir_.path().parent_path(); folder != folder.root_path();
-         folder = folder.parent_path()) {
-      struct stat info {};
-      if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
-        ADD_FAILURE() << folder << " is not traversable by the prosody user; set TMPDIR elsewhere";
-        return;
-      }
-    }
     const fs::path data = dir_.path() / "data";
     fs::create_directories(data);
     fs::create_directories(dir_.path() / "certs");
     if (::geteuid() == 0) {
+      // mkdtemp made the folder 0700: the prosody user must reach the
+      // configuration and the data folder through it and every parent.
+      ::chmod(dir_.path().c_str(), 0755);
+      for (fs::path folder = dir_.path().parent_path(); folder != folder.root_path();
+           folder = folder.parent_path()) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
+          ADD_FAILURE() << folder << " is not traversable by the prosody user; set TMPDIR elsewhere";
+          return;
+        }
+      }
       const passwd* user = ::getpwnam("prosody");
       if (user == nullptr) {
         ADD_FAILURE() << "running as root, but there is no prosody user";
