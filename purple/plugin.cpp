@@ -41,6 +41,10 @@ using purple_plugin::Translators;
 constexpr char kPluginId[] = "core-tessavo-varenth";
 constexpr char kPrefRoot[] = "/plugins/core/tessavo-varenth";
 constexpr char kDebugCategory[] = "tessavo-varenth";
+// A buddy's own language, kept in the buddy list node; kNeverTranslate there
+// means the user wants nothing of this buddy's translated.
+constexpr char kBuddyLanguage[] = "tessavo-varenth-language";
+constexpr char kNeverTranslate[] = "00";
 // Unloading waits no longer than this for a translation in progress.
 constexpr std::chrono::milliseconds kStopBound{800};
 
@@ -105,6 +109,14 @@ void ScheduleDelivery() {
   idleSource = g_idle_add(DeliverResults, nullptr);
 }
 
+// The language set for the buddy, or empty.
+std::string BuddyLanguage(PurpleAccount* account, const char* sender) {
+  PurpleBuddy* buddy = purple_find_buddy(account, sender);
+  if (buddy == nullptr) return {};
+  const char* code = purple_blist_node_get_string(PURPLE_BLIST_NODE(buddy), kBuddyLanguage);
+  return code != nullptr ? code : "";
+}
+
 std::wstring ShownName(PurpleAccount* account, const char* sender) {
   if (PurpleBuddy* buddy = purple_find_buddy(account, sender)) {
     if (const char* alias = purple_buddy_get_contact_alias(buddy); alias != nullptr && *alias != '\0')
@@ -120,6 +132,8 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
                   PurpleMessageFlags, gpointer) {
   if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr) return;
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
+  const std::string language = BuddyLanguage(account, sender);
+  if (language == kNeverTranslate) return;
   gchar* plain = purple_markup_strip_html(message);
   Request request{.accountName = purple_account_get_username(account),
                   .protocolId = purple_account_get_protocol_id(account),
@@ -128,7 +142,8 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
                   .shownName = ShownName(account, sender),
                   .text = text::FromUtf8(plain != nullptr ? plain : ""),
                   .service = purple_prefs_get_int(PrefPath("service").c_str()),
-                  .target = text::FromUtf8(StringPref("incoming_to"))};
+                  .target = text::FromUtf8(StringPref("incoming_to")),
+                  .source = text::FromUtf8(language)};
   g_free(plain);
   if (request.text.empty()) return;
   running->worker->Submit(std::move(request));

@@ -31,6 +31,7 @@ struct Request {
   std::wstring text;         // plain text, markup removed
   int service = 0;           // the stored `Translator` number
   std::wstring target;       // the language to translate into
+  std::wstring source;       // the partner's language when the user set one; empty: guessed
 };
 
 struct Result {

@@ -15,9 +15,10 @@ std::optional<std::wstring> Translators::TranslateReceived(const Request& reques
   const translate::Service* service = translate::FindService(request.service);
   if (service == nullptr) return std::nullopt;
   if (service->offline) {
-    // The source language is guessed among the installed pairs into the target.
+    // The partner's language when a pair from it is installed; otherwise the
+    // source is guessed among the installed pairs into the target.
     std::optional<offline::IncomingTranslation> result =
-        offline::TranslateReceived(apertium_, request.text, request.target, L"", stop);
+        offline::TranslateReceived(apertium_, request.text, request.target, request.source, stop);
     if (!result) return std::nullopt;
     return std::move(result->result.text);
   }

@@ -11,11 +11,13 @@
 //
 // chat_client --dir D --jid user@localhost --password P --port N
 //             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
+//             [--buddy JID [KEY=VALUE]]...    a buddy in the list, with a string setting
 
 #include <glib-unix.h>
 #include <glib.h>
 // libpurple's headers
 #include <account.h>
+#include <blist.h>
 #include <connection.h>
 #include <conversation.h>
 #include <core.h>
@@ -42,6 +44,7 @@ struct Options {
   int port = 0;
   std::vector<std::string> prefs;
   std::vector<std::pair<std::string, std::string>> sends;
+  std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
 };
 Options options;
 GMainLoop* loop = nullptr;
@@ -163,8 +166,13 @@ bool ParseArguments(int argc, char** argv) {
     else if (arg == "--send" && i + 2 < argc) {
       std::string to = next();
       options.sends.emplace_back(std::move(to), next());
-    } else
+    } else if (arg == "--buddy") {
+      std::string jid = next();
+      const bool setting = i + 1 < argc && argv[i + 1][0] != '-' && std::strchr(argv[i + 1], '=') != nullptr;
+      options.buddies.emplace_back(std::move(jid), setting ? next() : "");
+    } else {
       return false;
+    }
   }
   return !options.dir.empty() && !options.jid.empty() && options.port > 0;
 }
@@ -175,7 +183,7 @@ int main(int argc, char** argv) {
   if (!ParseArguments(argc, argv)) {
     std::fprintf(stderr,
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
-                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]...\n");
+                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]...\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -229,6 +237,13 @@ int main(int argc, char** argv) {
   purple_account_set_string(account, "connection_security", "opportunistic_tls");
   purple_account_set_bool(account, "auth_plain_in_clear", TRUE);
   purple_accounts_add(account);
+  for (const auto& [jid, setting] : options.buddies) {
+    PurpleBuddy* buddy = purple_buddy_new(account, jid.c_str(), nullptr);
+    purple_blist_add_buddy(buddy, nullptr, nullptr, nullptr);
+    if (const auto equals = setting.find('='); equals != std::string::npos)
+      purple_blist_node_set_string(PURPLE_BLIST_NODE(buddy), setting.substr(0, equals).c_str(),
+                                   setting.substr(equals + 1).c_str());
+  }
   purple_account_set_enabled(account, kUiId, TRUE);
   purple_savedstatus_activate(purple_savedstatus_new(nullptr, PURPLE_STATUS_AVAILABLE));
 

@@ -244,6 +244,7 @@ class PurplePluginTest : public ::testing::Test {
     server_ = std::make_unique<ProsodyServer>();
     ASSERT_TRUE(server_->Register("user", "pw-user"));
     ASSERT_TRUE(server_->Register("partner", "pw-partner"));
+    ASSERT_TRUE(server_->Register("other", "pw-other"));
     ASSERT_TRUE(server_->Start()) << "prosody did not listen on port " << server_->port() << "\n"
                                   << server_->Log();
   }
@@ -330,6 +331,30 @@ TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageIsTranslatedByGoogle) 
   EXPECT_NE(log.find("\"endpoint\": \"google\""), std::string::npos) << log;
   EXPECT_NE(log.find("[\"sl\", \"auto\"]"), std::string::npos) << log;
   EXPECT_NE(log.find("[\"tl\", \"de\"]"), std::string::npos) << log;
+}
+
+// A buddy's own language, kept in the buddy list: "00" means none of that
+// buddy's messages are translated. The worker keeps the order of arrival, so
+// the translation of a later message from someone else showing with none
+// before it proves the first was left alone.
+TEST_F(PurplePluginTest, ABuddyMarkedNeverTranslateIsLeftAlone) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"), "--pref",
+       Pref("incoming_to=s:es"), "--buddy", "partner@localhost", "tessavo-varenth-language=00", "--buddy",
+       "other@localhost", "tessavo-varenth-language=en"});
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+  ASSERT_TRUE(user.WaitFor("recv partner@localhost", 30s)) << user.Transcript();
+  ChatClient other(*server_, "other", {"--send", "user@localhost", "Good night"});
+  const std::optional<std::size_t> translation = user.WaitFor("system: [", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  // Apertium's words for it ("Noche buena") are its own business here.
+  EXPECT_TRUE(user.Lines()[*translation].starts_with("system: [other@localhost] ")) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation].find("Good night"), std::string::npos) << user.Transcript();
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ Request Received(const std::wstring& text) {
           .shownName = L"Partner",
           .text = text,
           .service = 6,
-          .target = L"es"};
+          .target = L"es",
+          .source = L""};
 }
 
 TEST(TranslationWorker, ResultsComeInTheOrderReceivedAndOnlyRealTranslationsCount) {
