@@ -80,11 +80,8 @@ int RunToEnd(const std::vector<std::string>& argv, const fs::path& log, std::chr
   Process process(argv, {.stderrFile = log.string()});
   while (process.ReadLine(bound)) {
   }
-  int status = 0;
-  const bool ended = testing_support::Eventually(
-      [&] { return ::waitpid(process.pid(), &status, WNOHANG) == process.pid(); }, bound);
-  if (!ended) return -1;  // the Process ends it by its pid
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const std::optional<int> status = process.WaitForExit(bound);
+  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;  // still running: the Process ends it
 }
 
 // A prosody of the test's own. Run as root, it runs as the prosody user (the
@@ -212,9 +209,15 @@ class ChatClient {
   }
 
   // Asks the client to quit (it unloads its plugins) and waits for its last line.
+  // True when it printed its last line and exited with 0: under the address
+  // sanitizer, a leak or a fault on the way out is a non-zero exit.
   bool Quit(std::chrono::milliseconds bound) {
     ::kill(process_->pid(), SIGTERM);
-    return WaitFor("ended", bound).has_value();
+    if (!WaitFor("ended", bound)) return false;
+    while (process_->ReadLine(bound)) {
+    }
+    const std::optional<int> status = process_->WaitForExit(bound);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
 
   const std::vector<std::string>& Lines() const { return lines_; }
@@ -241,6 +244,9 @@ class PurplePluginTest : public ::testing::Test {
       if (!OnPath(program)) GTEST_SKIP() << program << " is not installed (scripts/bootstrap installs it)";
     if (::geteuid() == 0 && !OnPath("setpriv"))
       GTEST_SKIP() << "setpriv is needed to run prosody as its user";
+    // libpurple then keeps its plugins mapped at exit, so that a leak report
+    // of the sanitizer builds can name the code that leaked.
+    ::setenv("PURPLE_LEAKCHECK_HELP", "1", 1);
     server_ = std::make_unique<ProsodyServer>();
     ASSERT_TRUE(server_->Register("user", "pw-user"));
     ASSERT_TRUE(server_->Register("partner", "pw-partner"));
@@ -331,6 +337,7 @@ TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageIsTranslatedByGoogle) 
   EXPECT_NE(log.find("\"endpoint\": \"google\""), std::string::npos) << log;
   EXPECT_NE(log.find("[\"sl\", \"auto\"]"), std::string::npos) << log;
   EXPECT_NE(log.find("[\"tl\", \"de\"]"), std::string::npos) << log;
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
 // A buddy's own language, kept in the buddy list: "00" means none of that
@@ -355,6 +362,7 @@ TEST_F(PurplePluginTest, ABuddyMarkedNeverTranslateIsLeftAlone) {
   // Apertium's words for it ("Noche buena") are its own business here.
   EXPECT_TRUE(user.Lines()[*translation].starts_with("system: [other@localhost] ")) << user.Transcript();
   EXPECT_EQ(user.Lines()[*translation].find("Good night"), std::string::npos) << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
 }  // namespace

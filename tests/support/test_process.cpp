@@ -57,6 +57,19 @@ void Process::Stop() {
   stdout_ = -1;
 }
 
+std::optional<int> Process::WaitForExit(std::chrono::milliseconds limit) {
+  if (pid_ <= 0) return std::nullopt;
+  const int pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  pollfd entry{pidFd, POLLIN, 0};
+  const bool ended = pidFd >= 0 && ::poll(&entry, 1, static_cast<int>(limit.count())) > 0;
+  if (pidFd >= 0) ::close(pidFd);
+  if (!ended) return std::nullopt;
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;  // reaped: Stop must not signal a pid that may be reused
+  return status;
+}
+
 std::optional<std::string> Process::ReadLine(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {

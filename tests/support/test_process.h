@@ -27,6 +27,9 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   void Stop();
+  // Waits up to `limit` for the process to end by itself and reaps it; its
+  // wait status, or nullopt when it still runs (Stop then ends it).
+  std::optional<int> WaitForExit(std::chrono::milliseconds limit);
   bool Running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   // The next line of standard output, or nullopt after `limit` or at its end.
