@@ -1,7 +1,7 @@
 // The plugin in a real libpurple client (chat_client) talking through a real
 // XMPP server: prosody, started on a free loopback port with a configuration
-// and data folder of the test's own, two accounts registered with prosodyctl.
-// The user's client loads the plugin; the partner's is a second process.
+// and data folder of the test's own, its accounts registered with prosodyctl.
+// The user's client loads the plugin; each partner's is a process of its own.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
