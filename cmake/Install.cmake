@@ -3,6 +3,10 @@
 # bin/tessavo is a relative link to it, so an install into a staging folder
 # (DESTDIR, a package) keeps working once moved into place.
 set(TESSAVO_LIB_DIR lib/tessavo-varenth)
+# Everything installed here is the desktop program's; the chat-client plugin
+# (purple/) installs itself as a component of its own, packaged apart, so
+# that installing the program does not pull in libpurple.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME program)
 
 install(TARGETS tessavo RUNTIME DESTINATION ${TESSAVO_LIB_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${TESSAVO_LIB_DIR} PATTERN .gitkeep EXCLUDE)
@@ -23,7 +27,8 @@ endforeach()
 # them: gzip -9 without a name or time stamp, so that the same sources give
 # the same bytes.
 set(TESSAVO_DOCS ${CMAKE_SOURCE_DIR}/dist/tessavo.1 ${CMAKE_SOURCE_DIR}/dist/changelog)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESSAVO_DOCS} ${CMAKE_SOURCE_DIR}/dist/description)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TESSAVO_DOCS} ${CMAKE_SOURCE_DIR}/dist/description
+  ${CMAKE_SOURCE_DIR}/dist/description-purple)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install-docs)
 foreach(doc ${TESSAVO_DOCS})
   get_filename_component(name ${doc} NAME)
@@ -39,23 +44,43 @@ install(FILES ${CMAKE_BINARY_DIR}/install-docs/tessavo.1.gz DESTINATION share/ma
 # A package without a Debian revision is a native one: its changelog is changelog.gz.
 install(FILES ${CMAKE_BINARY_DIR}/install-docs/changelog.gz ${CMAKE_SOURCE_DIR}/dist/copyright
   DESTINATION share/doc/tessavo-varenth)
+if(TARGET tessavo-varenth)
+  install(FILES ${CMAKE_BINARY_DIR}/install-docs/changelog.gz ${CMAKE_SOURCE_DIR}/dist/copyright
+    DESTINATION share/doc/tessavo-varenth-purple COMPONENT purple)
+endif()
 
-# The Debian package (scripts/package).
+# The Debian packages (scripts/package): the program, and the plugin where it
+# is built.
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tessavo-varenth)
+set(CPACK_DEBIAN_PROGRAM_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGE_NAME tessavo-varenth)
 set(CPACK_PACKAGE_VENDOR "Tessavo Varenth")
 set(CPACK_PACKAGE_CONTACT "Tessavo Varenth developers <maintainers@tessavo-varenth.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Translates Skype chats as they come and go")
+# Each package's first description line is its own summary; a package-wide
+# summary would be put in front of both.
 # Read here rather than named as CPACK_PACKAGE_DESCRIPTION_FILE, which cpack
 # escapes for XML ("partner's" would become "partner&apos;s").
-file(READ ${CMAKE_SOURCE_DIR}/dist/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+file(READ ${CMAKE_SOURCE_DIR}/dist/description CPACK_DEBIAN_PROGRAM_DESCRIPTION)
+string(PREPEND CPACK_DEBIAN_PROGRAM_DESCRIPTION "Translates Skype chats as they come and go\n")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 # The libraries come from the binary itself (dpkg-shlibdeps); the helpers it
 # starts when the user turns their features on are only recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mplayer, apertium-eng-spa, espeak-ng")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS "mplayer, apertium-eng-spa, espeak-ng")
+if(TARGET tessavo-varenth)
+  list(APPEND CPACK_COMPONENTS_ALL purple)
+  set(CPACK_DEBIAN_PURPLE_PACKAGE_NAME tessavo-varenth-purple)
+  set(CPACK_DEBIAN_PURPLE_FILE_NAME DEB-DEFAULT)
+  file(READ ${CMAKE_SOURCE_DIR}/dist/description-purple CPACK_DEBIAN_PURPLE_DESCRIPTION)
+  string(PREPEND CPACK_DEBIAN_PURPLE_DESCRIPTION "Translates Pidgin and Finch conversations as they happen\n")
+  set(CPACK_DEBIAN_PURPLE_PACKAGE_RECOMMENDS "apertium-eng-spa")
+  set(CPACK_DEBIAN_PURPLE_PACKAGE_ENHANCES "pidgin, finch")
+endif()
 # Control files 0644/0755 and every folder 0755 (cmake/PackageStaging.cmake),
 # whatever the umask of whoever packs.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
