@@ -36,6 +36,21 @@ bool TranslationWorker::Stop(std::chrono::milliseconds bound) {
   return thread_.JoinUntil(base::StoppableThread::Clock::now() + bound);
 }
 
+Result TranslationWorker::Sent(const Request& request, std::stop_token stop) {
+  Result result;
+  if (request.unchanged) return result;
+  Outcome outcome = translate_(request, stop);
+  if (outcome.text && !outcome.text->empty()) {
+    // A text that reads the same in both languages goes as typed, with no
+    // complaint: there was nothing to translate.
+    if (*outcome.text != request.text) result.line = std::move(*outcome.text);
+  } else {
+    result.failure =
+        outcome.failure.empty() ? L"the service gave no translation" : std::move(outcome.failure);
+  }
+  return result;
+}
+
 void TranslationWorker::Run(std::stop_token stop) {
   for (;;) {
     Request request;
@@ -45,13 +60,21 @@ void TranslationWorker::Run(std::stop_token stop) {
       request = std::move(requests_.front());
       requests_.pop_front();
     }
-    std::optional<std::wstring> translation = translate_(request, stop);
+    Result result;
+    if (request.outgoing) {
+      result = Sent(request, stop);
+    } else {
+      Outcome outcome = translate_(request, stop);
+      if (stop.stop_requested()) return;
+      const std::optional<std::wstring>& translation = outcome.text;
+      if (!translation || translation->empty() || *translation == request.text) continue;
+      result.line = L"[" + request.shownName + L"] " + *translation;
+    }
     if (stop.stop_requested()) return;
-    if (!translation || translation->empty() || *translation == request.text) continue;
-    std::wstring line = L"[" + request.shownName + L"] " + *translation;
+    result.request = std::move(request);
     {
       std::lock_guard lock(mutex_);
-      results_.push_back({std::move(request), std::move(line)});
+      results_.push_back(std::move(result));
     }
     resultsReady_();
   }

@@ -1,6 +1,7 @@
 #pragma once
-// The plugin's one worker: received messages wait in a queue and are
-// translated one at a time, off libpurple's main loop. Results wait in a
+// The plugin's one worker: received messages and the messages the user sends
+// wait in one queue and are translated one at a time, in the order they came,
+// off libpurple's main loop. Results wait in a
 // second queue until the main loop takes them. Nothing here touches libpurple
 // or GLib: a request names its account and conversation by strings, and the
 // main loop looks them up again when the result arrives (the conversation may
@@ -9,12 +10,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cancellation.h"
@@ -31,18 +34,46 @@ struct Request {
   std::wstring text;         // plain text, markup removed
   int service = 0;           // the stored `Translator` number
   std::wstring target;       // the language to translate into
-  std::wstring source;       // the partner's language when the user set one; empty: guessed
+  std::wstring source;       // received: the partner's language when set, empty: guessed;
+                             // sent: the user's language, or AUTO
+  // A message the user sends (held until its result is sent in its place);
+  // otherwise one received.
+  bool outgoing = false;
+  // Sent as typed, with no translation: queued only to keep its place behind
+  // the messages held before it.
+  bool unchanged = false;
+  std::uint64_t id = 0;  // the held message's number, for the main loop
+};
+
+// What a translation came to: the text, or why there is none.
+struct Outcome {
+  std::optional<std::wstring> text;
+  std::wstring failure;  // may be empty when there is no text
+
+  static Outcome Of(std::optional<std::wstring> text) {
+    Outcome outcome;
+    outcome.text = std::move(text);
+    return outcome;
+  }
+  static Outcome Failed(std::wstring why) {
+    Outcome outcome;
+    outcome.failure = std::move(why);
+    return outcome;
+  }
 };
 
 struct Result {
   Request request;
-  std::wstring line;  // what the conversation shows: "[name] translation"
+  // Received: what the conversation shows, "[name] translation". Sent: the
+  // translation; empty when the message goes as typed.
+  std::wstring line;
+  std::wstring failure;  // sent: why it goes untranslated (empty: it was not to be translated)
 };
 
 class TranslationWorker {
  public:
   // The translation of a request, or nothing (no result, or `stop` was asked).
-  using Translate = std::function<std::optional<std::wstring>(const Request&, std::stop_token)>;
+  using Translate = std::function<Outcome(const Request&, std::stop_token)>;
 
   // `resultsReady` runs on the worker thread after a result was queued; it
   // must only hand the news to the main loop.
@@ -53,7 +84,8 @@ class TranslationWorker {
   TranslationWorker& operator=(const TranslationWorker&) = delete;
 
   void Submit(Request request);
-  // Every result queued so far, oldest first.
+  // Every result queued so far, oldest first. A received message that found
+  // no translation has none; a sent one always has one (its message must go).
   std::vector<Result> TakeResults();
 
   // Drops the requests not started, asks the one in progress to stop and
@@ -63,6 +95,8 @@ class TranslationWorker {
 
  private:
   void Run(std::stop_token stop);
+  // What a message the user sends comes to; its request is filled in by Run.
+  Result Sent(const Request& request, std::stop_token stop);
 
   Translate translate_;
   std::function<void()> resultsReady_;
