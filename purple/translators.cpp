@@ -34,6 +34,39 @@ std::optional<std::wstring> Translators::TranslateReceived(const Request& reques
   return std::move(result.translation);
 }
 
+Outcome Translators::TranslateSent(const Request& request, std::stop_token stop) {
+  if (request.target.empty()) return Outcome::Failed(L"no language to translate into is set");
+  const translate::Service* service = translate::FindService(request.service);
+  if (service == nullptr) return Outcome::Failed(L"the chosen service is unknown");
+  if (service->offline) {
+    if (request.source == L"AUTO") {
+      std::optional<offline::IncomingTranslation> guessed =
+          offline::TranslateReceived(apertium_, request.text, request.target, L"", stop);
+      if (!guessed) return Outcome::Failed(L"Apertium found no installed pair that reads this message");
+      return Outcome::Of(std::move(guessed->result.text));
+    }
+    const offline::ApertiumPair* pair = apertium_.Find(request.source, request.target);
+    if (pair == nullptr)
+      return Outcome::Failed(L"no Apertium pair from " + request.source + L" to " + request.target +
+                             L" is installed");
+    std::optional<offline::OfflineResult> result = apertium_.Translate(*pair, request.text, stop);
+    if (!result)
+      return Outcome::Failed(
+          L"Apertium gave no translation (it failed, took too long, or the message is too long)");
+    return Outcome::Of(std::move(result->text));
+  }
+  net::WebClient client;
+  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
+  const translate::ExchangeChannel channel{client, net::kRetryPause, stop};
+  const std::wstring source = translate::GoogleQuerySource(request.source);
+  const std::wstring target = translate::MapTargetCode(translate::Translator::kGoogle, request.target);
+  translate::GoogleResult result = translate::GoogleTranslate(
+      channel, request.text, translate::RequestCode(source), translate::RequestCode(target), false);
+  if (result.translation.empty())
+    return Outcome::Failed(L"the web service gave no translation (no answer, an error page or a time-out)");
+  return Outcome::Of(std::move(result.translation));
+}
+
 bool OfflineInstalled() { return !offline::FindInstalledPairs(offline::DefaultModesFolder()).empty(); }
 
 }  // namespace purple_plugin

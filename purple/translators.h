@@ -23,6 +23,10 @@ class Translators {
   // is no result, the text already reads as the target, or `stop` was asked.
   std::optional<std::wstring> TranslateReceived(const Request& request, std::stop_token stop);
 
+  // The user's text from the request's source (AUTO: guessed among the
+  // installed pairs, or by the web service) into its target, or why not.
+  Outcome TranslateSent(const Request& request, std::stop_token stop);
+
   // Ends the Apertium pipelines (unloading).
   void StopAll() { apertium_.StopAll(); }
 
