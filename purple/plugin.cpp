@@ -1,7 +1,9 @@
 // The libpurple core plugin: received messages translated off the main loop
-// and shown in their conversation as a system line. libpurple and GLib
-// objects are touched only on the main loop; the worker hands its results
-// back through one idle callback, which looks each conversation up again.
+// and shown in their conversation as a system line; messages the user sends
+// held, translated off the main loop and sent in their place, in the order
+// typed. libpurple and GLib objects are touched only on the main loop; the
+// worker hands its results back through one idle callback, which looks each
+// account and conversation up again.
 
 #define PURPLE_PLUGINS
 
@@ -10,6 +12,7 @@
 #include <account.h>
 #include <blist.h>
 #include <conversation.h>
+#include <core.h>
 #include <debug.h>
 #include <plugin.h>
 #include <pluginpref.h>
@@ -19,11 +22,14 @@
 #include <version.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "purple/translation_worker.h"
@@ -33,6 +39,7 @@
 
 namespace {
 
+using purple_plugin::Outcome;
 using purple_plugin::Request;
 using purple_plugin::Result;
 using purple_plugin::TranslationWorker;
@@ -67,12 +74,86 @@ std::string LocaleLanguage() {
   return "en";
 }
 
+// A message the user sent, held back until its translation (or the reason
+// there is none) is ready. Main loop only.
+struct Held {
+  std::uint64_t id = 0;
+  std::string accountName, protocolId, to;
+  std::string markup;  // as typed
+  bool ready = false;
+  std::string send;     // what goes out in its place, once ready
+  std::string failure;  // why it goes as typed, once ready; empty when nothing went wrong
+};
+
 // What the plugin runs while it is loaded. Created in load, destroyed in unload.
 struct Running {
   std::unique_ptr<Translators> translators = std::make_unique<Translators>();
   std::unique_ptr<TranslationWorker> worker;
+  // The user's held messages, oldest first; each leaves when it is sent, so
+  // none is sent twice. Main loop only.
+  std::deque<Held> held;
+  std::uint64_t lastId = 0;
 };
 Running* running = nullptr;
+
+// Set while the plugin sends a message itself, so that sending-im-msg lets it
+// through instead of holding it again.
+bool sendingOwn = false;
+
+void WriteSystemLine(PurpleConversation* conversation, const std::string& text) {
+  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+  purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
+  g_free(escaped);
+}
+
+// Sends a held message (as typed or as translated) in its conversation, which
+// is opened again when the user closed it meanwhile: the message is not lost.
+void SendHeld(const Held& message, const std::string& markup, const std::string& failure) {
+  PurpleAccount* account = purple_accounts_find(message.accountName.c_str(), message.protocolId.c_str());
+  if (account == nullptr || !purple_account_is_connected(account)) {
+    purple_debug_warning(kDebugCategory, "a held message could not be sent: its account is offline\n");
+    return;
+  }
+  PurpleConversation* conversation =
+      purple_find_conversation_with_account(PURPLE_CONV_TYPE_IM, message.to.c_str(), account);
+  if (conversation == nullptr)
+    conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, message.to.c_str());
+  sendingOwn = true;
+  purple_conv_im_send(PURPLE_CONV_IM(conversation), markup.c_str());
+  sendingOwn = false;
+  if (!failure.empty()) WriteSystemLine(conversation, "Sent untranslated: " + failure);
+}
+
+// Sends the held messages that are ready, in the order typed, stopping at the
+// first still being translated.
+void SendReady() {
+  while (running != nullptr && !running->held.empty() && running->held.front().ready) {
+    const Held message = std::move(running->held.front());
+    running->held.pop_front();
+    SendHeld(message, message.send, message.failure);
+  }
+}
+
+// What a translated message becomes: mode 0 keeps the original and adds the
+// translation on a line of its own, mode 1 sends the translation alone. The
+// translation is plain text, so it is escaped into markup.
+std::string Composed(const std::string& original, const std::wstring& translation) {
+  const std::string text = text::ToUtf8(translation);
+  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+  std::string markup = escaped;
+  g_free(escaped);
+  if (purple_prefs_get_int(PrefPath("mode").c_str()) == 1) return markup;
+  return original + "<br>( " + markup + " )";
+}
+
+// Every held message goes as typed (unloading or quitting): a message is
+// never lost, and a translation that arrives later finds nothing to send.
+void SendAllHeldAsTyped() {
+  if (running == nullptr) return;
+  std::deque<Held> held = std::exchange(running->held, {});
+  for (const Held& message : held)
+    SendHeld(message, message.ready ? message.send : message.markup, message.ready ? message.failure : "");
+}
 
 // The idle callback that delivers results. The worker schedules it; unload
 // removes it, so it never runs once the plugin is unloaded.
@@ -88,17 +169,24 @@ gboolean DeliverResults(gpointer) {
   if (running == nullptr) return G_SOURCE_REMOVE;
   for (Result& result : running->worker->TakeResults()) {
     const Request& r = result.request;
+    if (r.outgoing) {
+      for (Held& message : running->held) {
+        if (message.id != r.id) continue;
+        message.ready = true;
+        message.send = result.line.empty() ? message.markup : Composed(message.markup, result.line);
+        message.failure = text::ToUtf8(result.failure);
+      }
+      continue;
+    }
     PurpleAccount* account = purple_accounts_find(r.accountName.c_str(), r.protocolId.c_str());
     if (account == nullptr) continue;
     PurpleConversation* conversation = purple_find_conversation_with_account(
         static_cast<PurpleConversationType>(r.conversationType), r.conversation.c_str(), account);
     // Closed while the translation ran: nothing to show it in.
     if (conversation == nullptr) continue;
-    const std::string line = text::ToUtf8(result.line);
-    gchar* escaped = g_markup_escape_text(line.c_str(), static_cast<gssize>(line.size()));
-    purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
-    g_free(escaped);
+    WriteSystemLine(conversation, text::ToUtf8(result.line));
   }
+  SendReady();
   return G_SOURCE_REMOVE;
 }
 
@@ -149,14 +237,57 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
   running->worker->Submit(std::move(request));
 }
 
+// The user sends a message: with outgoing translation on, it is held (the
+// send cancelled by emptying the message) and queued for the worker. A message
+// not to be translated is held too while others wait, to keep its place.
+void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, gpointer) {
+  if (running == nullptr || sendingOwn || account == nullptr || receiver == nullptr || message == nullptr ||
+      *message == nullptr || **message == '\0')
+    return;
+  const std::string language = BuddyLanguage(account, receiver);
+  const bool translate = purple_prefs_get_bool(PrefPath("outgoing").c_str()) && language != kNeverTranslate;
+  if (!translate && running->held.empty()) return;
+  gchar* plain = purple_markup_strip_html(*message);
+  Request request{.accountName = purple_account_get_username(account),
+                  .protocolId = purple_account_get_protocol_id(account),
+                  .conversation = receiver,
+                  .conversationType = PURPLE_CONV_TYPE_IM,
+                  .shownName = {},
+                  .text = text::FromUtf8(plain != nullptr ? plain : ""),
+                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
+                  .target = text::FromUtf8(language.empty() ? StringPref("to") : language),
+                  .source = text::FromUtf8(StringPref("from")),
+                  .outgoing = true,
+                  .unchanged = !translate,
+                  .id = ++running->lastId};
+  g_free(plain);
+  if (request.text.empty()) request.unchanged = true;
+  running->held.push_back({.id = request.id,
+                           .accountName = request.accountName,
+                           .protocolId = request.protocolId,
+                           .to = receiver,
+                           .markup = *message,
+                           .ready = false,
+                           .send = {},
+                           .failure = {}});
+  running->worker->Submit(std::move(request));
+  g_free(*message);
+  *message = nullptr;
+}
+
+// Quitting: the connections close before plugins unload, so held messages
+// must go now.
+void OnQuitting(gpointer) { SendAllHeldAsTyped(); }
+
 gboolean PluginLoad(PurplePlugin* plugin) {
   // No exception may cross into libpurple's C code.
   try {
     auto starting = std::make_unique<Running>();
     Translators* translators = starting->translators.get();
     starting->worker = std::make_unique<TranslationWorker>(
-        [translators](const Request& request, std::stop_token stop) {
-          return translators->TranslateReceived(request, stop);
+        [translators](const Request& request, std::stop_token stop) -> Outcome {
+          if (request.outgoing) return translators->TranslateSent(request, stop);
+          return Outcome::Of(translators->TranslateReceived(request, stop));
         },
         ScheduleDelivery);
     running = starting.release();
@@ -170,6 +301,9 @@ gboolean PluginLoad(PurplePlugin* plugin) {
   }
   purple_signal_connect(purple_conversations_get_handle(), "received-im-msg", plugin,
                         PURPLE_CALLBACK(OnReceivedIm), nullptr);
+  purple_signal_connect(purple_conversations_get_handle(), "sending-im-msg", plugin,
+                        PURPLE_CALLBACK(OnSendingIm), nullptr);
+  purple_signal_connect(purple_get_core(), "quitting", plugin, PURPLE_CALLBACK(OnQuitting), nullptr);
   return TRUE;
 }
 
@@ -187,6 +321,13 @@ gboolean PluginUnload(PurplePlugin* plugin) {
     if (idleSource != 0) g_source_remove(idleSource);
     idleSource = 0;
   }
+  // Held messages go as typed now, those translated already as translated,
+  // rather than waiting for a plugin that is going away. A translation still
+  // in progress is never sent: its message has gone as typed.
+  running = ending;
+  DeliverResults(nullptr);
+  SendAllHeldAsTyped();
+  running = nullptr;
   if (ended) {
     delete ending;
   } else {

@@ -221,6 +221,8 @@ class ChatClient {
   }
 
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Marks a line as read, so that WaitFor looks past it.
+  void Forget(std::size_t index) { lines_[index].insert(0, "(read) "); }
   std::string Transcript() const {
     std::string all;
     for (const std::string& line : lines_) all += "  " + line + "\n";
@@ -363,6 +365,116 @@ TEST_F(PurplePluginTest, ABuddyMarkedNeverTranslateIsLeftAlone) {
   EXPECT_TRUE(user.Lines()[*translation].starts_with("system: [other@localhost] ")) << user.Transcript();
   EXPECT_EQ(user.Lines()[*translation].find("Good night"), std::string::npos) << user.Transcript();
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// The web stand-in on a free port, logging the requests it answers; every
+// web client started while TESSAVO_SERVICE_ADDRESS names it connects to it.
+class WebStandIn {
+ public:
+  explicit WebStandIn(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv{"/usr/bin/python3",
+                                  testing_support::SourceDir() + "/sim/web/web_services.py",
+                                  "--port",
+                                  "0",
+                                  "--log",
+                                  log_.string(),
+                                  "--no-apertium"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<Process>(argv);
+    const std::optional<std::string> ready = process_->ReadLine(20s);
+    if (ready && ready->starts_with("READY ")) address_ = "127.0.0.1:" + ready->substr(6);
+  }
+  const std::string& address() const { return address_; }
+  std::string Requests() const { return fs::exists(log_) ? testing_support::ReadFile(log_) : ""; }
+
+ private:
+  TempDir dir_;
+  fs::path log_ = dir_.path() / "requests.jsonl";
+  std::string address_;
+  std::unique_ptr<Process> process_;
+};
+
+// Starts the user's client with the plugin and `prefs`, sending `messages` to
+// the partner once signed in; the partner must be signed in first (the server
+// keeps no messages for the absent).
+std::unique_ptr<ChatClient> UserSending(const ProsodyServer& server, const std::vector<std::string>& prefs,
+                                        const std::vector<std::string>& messages) {
+  std::vector<std::string> extra{"--plugin", PluginFile()};
+  for (const std::string& pref : prefs) extra.insert(extra.end(), {"--pref", Pref(pref)});
+  for (const std::string& message : messages)
+    extra.insert(extra.end(), {"--send", "partner@localhost", message});
+  return std::make_unique<ChatClient>(server, "user", extra);
+}
+
+// Outgoing through Apertium: the partner receives the original and, on a line
+// of its own, the translation; no word goes to a web service. Three messages
+// sent at once arrive in the order typed although each waits for its
+// translation.
+TEST_F(PurplePluginTest, SentMessagesArriveTranslatedByApertiumInTheOrderTyped) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::unique_ptr<ChatClient> user = UserSending(
+      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:6", "from=s:en", "to=s:es", "mode=i:0"},
+      {"Good morning", "Good night", "My friend &amp; <b>you</b>"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user->WaitFor("signed-on", 30s)) << user->Transcript();
+
+  std::vector<std::string> received;
+  for (int i = 0; i < 3; ++i) {
+    const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
+    ASSERT_TRUE(line) << "only " << i << " messages arrived\n" << partner.Transcript();
+    received.push_back(partner.Lines()[*line]);
+    partner.Forget(*line);
+  }
+  // Plain messages arrive with the line break written as <BR>.
+  const std::string from = "recv user@localhost/test: ";
+  EXPECT_EQ(received[0], from + "Good morning<BR>( Buenos días )") << partner.Transcript();
+  EXPECT_TRUE(received[1].starts_with(from + "Good night<BR>( ")) << partner.Transcript();
+  // The text of the markup translated and escaped again: libpurple sends the
+  // rich-text form only of markup that parses, so its arrival shows that what
+  // went out was well-formed, the user's bold kept.
+  EXPECT_NE(received[2].find("<p>My friend &amp; <span style='font-weight: bold;'>you</span>"
+                             "<br/>( Mi amigo &amp; tú )</p>"),
+            std::string::npos)
+      << partner.Transcript();
+  EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+  for (const std::string& line : user->Lines()) EXPECT_FALSE(line.starts_with("system:")) << line;
+  EXPECT_EQ(web.Requests(), "") << "the offline service sent something to the web";
+}
+
+// A web service that closes the connection: each message goes as typed, once,
+// and the user's conversation says why. Messages reach the partner in the
+// order sent, so a second copy of the first would show before the second.
+TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) {
+  WebStandIn web({"--misbehave", "google=close"});
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::unique_ptr<ChatClient> user = UserSending(
+      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:0", "from=s:en", "to=s:de", "mode=i:1"},
+      {"Good morning", "Good night"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+
+  for (const char* text : {"Good morning", "Good night"}) {
+    const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
+    ASSERT_TRUE(line) << partner.Transcript() << user->Transcript();
+    EXPECT_EQ(partner.Lines()[*line], std::string("recv user@localhost/test: ") + text)
+        << partner.Transcript();
+    partner.Forget(*line);
+  }
+  const std::optional<std::size_t> reason = user->WaitFor("system: Sent untranslated: ", 30s);
+  ASSERT_TRUE(reason) << user->Transcript();
+  EXPECT_NE(user->Lines()[*reason].find("web service"), std::string::npos) << user->Transcript();
+  EXPECT_NE(web.Requests().find("\"endpoint\": \"google\""), std::string::npos)
+      << "the service was never asked\n"
+      << web.Requests();
+  EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
 }
 
 }  // namespace
