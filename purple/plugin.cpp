@@ -80,6 +80,7 @@ struct Held {
   std::uint64_t id = 0;
   std::string accountName, protocolId, to;
   std::string markup;  // as typed
+  int mode = 0;        // the `mode` preference when it was typed
   bool ready = false;
   std::string send;     // what goes out in its place, once ready
   std::string failure;  // why it goes as typed, once ready; empty when nothing went wrong
@@ -137,12 +138,12 @@ void SendReady() {
 // What a translated message becomes: mode 0 keeps the original and adds the
 // translation on a line of its own, mode 1 sends the translation alone. The
 // translation is plain text, so it is escaped into markup.
-std::string Composed(const std::string& original, const std::wstring& translation) {
+std::string Composed(const std::string& original, const std::wstring& translation, int mode) {
   const std::string text = text::ToUtf8(translation);
   gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
   std::string markup = escaped;
   g_free(escaped);
-  if (purple_prefs_get_int(PrefPath("mode").c_str()) == 1) return markup;
+  if (mode == 1) return markup;
   return original + "<br>( " + markup + " )";
 }
 
@@ -173,7 +174,8 @@ gboolean DeliverResults(gpointer) {
       for (Held& message : running->held) {
         if (message.id != r.id) continue;
         message.ready = true;
-        message.send = result.line.empty() ? message.markup : Composed(message.markup, result.line);
+        message.send =
+            result.line.empty() ? message.markup : Composed(message.markup, result.line, message.mode);
         message.failure = text::ToUtf8(result.failure);
       }
       continue;
@@ -267,6 +269,7 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
                            .protocolId = request.protocolId,
                            .to = receiver,
                            .markup = *message,
+                           .mode = purple_prefs_get_int(PrefPath("mode").c_str()),
                            .ready = false,
                            .send = {},
                            .failure = {}});
@@ -380,8 +383,9 @@ PurplePluginInfo info = {
     const_cast<char*>("Tessavo Varenth"),
     const_cast<char*>("1.0.0"),
     const_cast<char*>("Translates conversations as they happen"),
-    const_cast<char*>("Translates received messages into your language, with the installed Apertium "
-                      "pairs on this machine or a web service."),
+    const_cast<char*>("Translates received messages into your language and, when asked, what you send "
+                      "into your partner's, with the installed Apertium pairs on this machine or a web "
+                      "service."),
     const_cast<char*>("Tessavo Varenth developers"),
     nullptr,
     PluginLoad,

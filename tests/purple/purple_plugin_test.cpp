@@ -285,17 +285,35 @@ TEST_F(PurplePluginTest, ReceivedMessageShowsTheOriginalThenItsTranslationAsASys
   EXPECT_TRUE(user.Quit(10s)) << "the client did not end after unloading the plugin\n" << user.Transcript();
 }
 
+// An English-Spanish pair whose middle stage reads a message and never
+// answers, named by TESSAVO_APERTIUM_MODES; `stage` gets "received" once it
+// read one, and "pids" with each stage process started.
+struct HangingPair {
+  HangingPair() {
+    fs::create_directory(stage);
+    testing_support::WriteFile(modes.path() / "eng-spa.mode", "sed -u '' | '" + testing_support::SourceDir() +
+                                                                  "/tests/offline/fake_stage.py' hang '" +
+                                                                  stage.string() + "' | sed -u ''\n");
+    ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  }
+  void ExpectStagesEnded() const {
+    std::ifstream pids(stage / "pids");
+    int count = 0;
+    for (pid_t pid; pids >> pid; ++count)
+      EXPECT_TRUE(testing_support::ProcessEnded(pid)) << "the stage " << pid << " still runs";
+    EXPECT_GT(count, 0);
+  }
+
+  TempDir modes;
+  fs::path stage = modes.path() / "stage";
+};
+
 // Quitting the client while a translation hangs in its pipeline: the plugin
 // unloads, the hanging stage is ended by its pid, the client ends normally,
 // and no late result is written into the conversation.
 TEST_F(PurplePluginTest, QuittingWithATranslationInProgressEndsItsStagesAndWritesNothing) {
-  TempDir modes;
-  const fs::path stage = modes.path() / "stage";
-  fs::create_directory(stage);
-  testing_support::WriteFile(modes.path() / "eng-spa.mode", "sed -u '' | '" + testing_support::SourceDir() +
-                                                                "/tests/offline/fake_stage.py' hang '" +
-                                                                stage.string() + "' | sed -u ''\n");
-  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  HangingPair hanging;
+  const fs::path& stage = hanging.stage;
   ChatClient user(*server_, "user",
                   {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
                    "--pref", Pref("incoming_to=s:es")});
@@ -307,11 +325,7 @@ TEST_F(PurplePluginTest, QuittingWithATranslationInProgressEndsItsStagesAndWrite
 
   EXPECT_TRUE(user.Quit(30s)) << "the client did not end normally\n" << user.Transcript();
   for (const std::string& line : user.Lines()) EXPECT_FALSE(line.starts_with("system: [")) << line;
-  std::ifstream pids(stage / "pids");
-  int count = 0;
-  for (pid_t pid; pids >> pid; ++count)
-    EXPECT_TRUE(testing_support::ProcessEnded(pid)) << "the stage " << pid << " still runs";
-  EXPECT_GT(count, 0);
+  hanging.ExpectStagesEnded();
 }
 
 // A web service chosen: the received message goes to the Google stand-in
@@ -475,6 +489,28 @@ TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) 
       << "the service was never asked\n"
       << web.Requests();
   EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+}
+
+// Quitting while a sent message is held (its translation hangs): the message
+// goes to the partner as typed, once, before the connection closes, and the
+// hanging stage is ended.
+TEST_F(PurplePluginTest, QuittingWithASentMessageHeldSendsItAsTyped) {
+  HangingPair hanging;
+  const fs::path& stage = hanging.stage;
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::unique_ptr<ChatClient> user = UserSending(
+      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:6", "from=s:en", "to=s:es"}, {"Good morning"});
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(stage / "received"); }, 30s))
+      << "the hanging stage never read the message\n"
+      << user->Transcript();
+  EXPECT_FALSE(partner.WaitFor("recv ", 0ms)) << "sent before its translation\n" << partner.Transcript();
+
+  EXPECT_TRUE(user->Quit(30s)) << "the client did not end normally\n" << user->Transcript();
+  const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(line) << "the held message was lost\n" << partner.Transcript() << user->Transcript();
+  EXPECT_EQ(partner.Lines()[*line], "recv user@localhost/test: Good morning");
+  hanging.ExpectStagesEnded();
 }
 
 }  // namespace
