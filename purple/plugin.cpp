@@ -113,6 +113,15 @@ void SendHeld(const Held& message, const std::string& markup, const std::string&
   PurpleAccount* account = purple_accounts_find(message.accountName.c_str(), message.protocolId.c_str());
   if (account == nullptr || !purple_account_is_connected(account)) {
     purple_debug_warning(kDebugCategory, "a held message could not be sent: its account is offline\n");
+    // The connection went while the message was held: show it to the user
+    // rather than dropping it without a word.
+    if (account != nullptr)
+      if (PurpleConversation* conversation =
+              purple_find_conversation_with_account(PURPLE_CONV_TYPE_IM, message.to.c_str(), account)) {
+        gchar* plain = purple_markup_strip_html(message.markup.c_str());
+        WriteSystemLine(conversation, std::string("Not sent, the account is offline: ") + plain);
+        g_free(plain);
+      }
     return;
   }
   PurpleConversation* conversation =
