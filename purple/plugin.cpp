@@ -17,6 +17,7 @@
 #include <plugin.h>
 #include <pluginpref.h>
 #include <prefs.h>
+#include <request.h>
 #include <signals.h>
 #include <util.h>
 #include <version.h>
@@ -26,6 +27,7 @@
 #include <ctime>
 #include <deque>
 #include <exception>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +37,7 @@
 #include "purple/translation_worker.h"
 #include "purple/translators.h"
 #include "text/text_codec.h"
+#include "translate/contact_languages.h"
 #include "translate/services.h"
 
 namespace {
@@ -287,6 +290,86 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
   *message = nullptr;
 }
 
+// A buddy's language, chosen from its context menu. The dialog carries the
+// buddy's account and name, not the buddy: it may be removed while the
+// dialog is open, and is looked up again when the user answers.
+struct BuddyAddress {
+  std::string accountName, protocolId, name;
+};
+
+constexpr char kLanguageField[] = "language";
+// The addresses of the dialogs open now (main loop only). A client may close
+// a dialog without answering it (the plugin unloading, a client without
+// dialogs), so they are not left to the callbacks to free.
+std::list<BuddyAddress> openDialogs;
+
+void CloseDialog(BuddyAddress* address) {
+  openDialogs.remove_if([address](const BuddyAddress& open) { return &open == address; });
+}
+
+// The choices of the dialog: the plugin's own setting, then the contact
+// languages, "00" shown as "Don't translate".
+std::vector<std::pair<std::string, std::string>> LanguageChoices() {
+  std::vector<std::pair<std::string, std::string>> choices = {{"", "As the plugin's settings say"}};
+  for (const translate::ContactLanguage& language : translate::ContactLanguages())
+    choices.emplace_back(text::ToUtf8(language.code),
+                         language.code == L"00" ? "Don't translate" : text::ToUtf8(language.name));
+  return choices;
+}
+
+void OnLanguageChosen(BuddyAddress* address, PurpleRequestFields* fields) {
+  const BuddyAddress answered = *address;
+  CloseDialog(address);
+  PurpleAccount* account = purple_accounts_find(answered.accountName.c_str(), answered.protocolId.c_str());
+  PurpleBuddy* buddy = account != nullptr ? purple_find_buddy(account, answered.name.c_str()) : nullptr;
+  if (buddy == nullptr) return;  // removed meanwhile
+  const int index = purple_request_fields_get_choice(fields, kLanguageField);
+  const auto choices = LanguageChoices();
+  if (index < 0 || static_cast<std::size_t>(index) >= choices.size()) return;
+  PurpleBlistNode* node = PURPLE_BLIST_NODE(buddy);
+  if (choices[static_cast<std::size_t>(index)].first.empty())
+    purple_blist_node_remove_setting(node, kBuddyLanguage);
+  else
+    purple_blist_node_set_string(node, kBuddyLanguage,
+                                 choices[static_cast<std::size_t>(index)].first.c_str());
+}
+
+void OnLanguageCancelled(BuddyAddress* address, PurpleRequestFields*) { CloseDialog(address); }
+
+void AskBuddyLanguage(PurpleBlistNode* node, gpointer plugin) {
+  if (!PURPLE_BLIST_NODE_IS_BUDDY(node)) return;
+  PurpleBuddy* buddy = PURPLE_BUDDY(node);
+  PurpleAccount* account = purple_buddy_get_account(buddy);
+  const char* current = purple_blist_node_get_string(node, kBuddyLanguage);
+  const auto choices = LanguageChoices();
+  PurpleRequestField* field = purple_request_field_choice_new(kLanguageField, "Language", 0);
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    purple_request_field_choice_add(field, choices[i].second.c_str());
+    if (current != nullptr && choices[i].first == current)
+      purple_request_field_choice_set_default_value(field, static_cast<int>(i));
+  }
+  PurpleRequestFields* fields = purple_request_fields_new();
+  PurpleRequestFieldGroup* group = purple_request_field_group_new(nullptr);
+  purple_request_field_group_add_field(group, field);
+  purple_request_fields_add_group(fields, group);
+  BuddyAddress* address = &openDialogs.emplace_back(BuddyAddress{purple_account_get_username(account),
+                                                                 purple_account_get_protocol_id(account),
+                                                                 purple_buddy_get_name(buddy)});
+  const std::string primary = std::string("The language of ") + purple_buddy_get_contact_alias(buddy);
+  purple_request_fields(plugin, "Translation language", primary.c_str(),
+                        "Messages to this buddy are translated into it, and messages from the buddy "
+                        "are read as written in it.",
+                        fields, "OK", PURPLE_CALLBACK(OnLanguageChosen), "Cancel",
+                        PURPLE_CALLBACK(OnLanguageCancelled), account, purple_buddy_get_name(buddy), nullptr,
+                        address);
+}
+
+void OnBuddyMenu(PurpleBlistNode* node, GList** menu, gpointer plugin) {
+  if (!PURPLE_BLIST_NODE_IS_BUDDY(node)) return;
+  *menu = g_list_append(*menu, purple_menu_action_new("Translation language\u2026",
+                                                      PURPLE_CALLBACK(AskBuddyLanguage), plugin, nullptr));
+}
+
 // Quitting: the connections close before plugins unload, so held messages
 // must go now.
 void OnQuitting(gpointer) { SendAllHeldAsTyped(); }
@@ -316,11 +399,16 @@ gboolean PluginLoad(PurplePlugin* plugin) {
   purple_signal_connect(purple_conversations_get_handle(), "sending-im-msg", plugin,
                         PURPLE_CALLBACK(OnSendingIm), nullptr);
   purple_signal_connect(purple_get_core(), "quitting", plugin, PURPLE_CALLBACK(OnQuitting), nullptr);
+  purple_signal_connect(purple_blist_get_handle(), "blist-node-extended-menu", plugin,
+                        PURPLE_CALLBACK(OnBuddyMenu), plugin);
   return TRUE;
 }
 
 gboolean PluginUnload(PurplePlugin* plugin) {
   purple_signals_disconnect_by_handle(plugin);
+  // An open language dialog goes with the plugin.
+  purple_request_close_with_handle(plugin);
+  openDialogs.clear();
   Running* ending = running;
   running = nullptr;
   if (ending == nullptr) return TRUE;

@@ -7,11 +7,14 @@
 //   recv <who>: <text>         a message received (markup as received)
 //   system: <text>             a system line written into a conversation
 //   error: <description>       the connection failed
+//   buddy-language <jid>: <code>   the buddy's language setting after --choose-language
 // It ends on SIGTERM or SIGINT, unloading the plugin on its way out.
 //
 // chat_client --dir D --jid user@localhost --password P --port N
 //             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
 //             [--buddy JID [KEY=VALUE]]...    a buddy in the list, with a string setting
+//             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
+//                                              "Translation language…", answered with LABEL
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -25,6 +28,7 @@
 #include <eventloop.h>
 #include <plugin.h>
 #include <prefs.h>
+#include <request.h>
 #include <savedstatuses.h>
 #include <util.h>
 
@@ -45,6 +49,7 @@ struct Options {
   std::vector<std::string> prefs;
   std::vector<std::pair<std::string, std::string>> sends;
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
+  std::string chooseFor, chooseLabel;                        // --choose-language
 };
 Options options;
 GMainLoop* loop = nullptr;
@@ -103,7 +108,51 @@ PurpleConversationUiOps conversationOps = {
     nullptr, nullptr, nullptr, nullptr, WriteConversation, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr};
 
-void UiInit() { purple_conversations_set_ui_ops(&conversationOps); }
+// A dialog of fields is answered at once: every choice field is set to the
+// entry labelled --choose-language's LABEL, then OK.
+void* AnswerFields(const char*, const char*, const char*, PurpleRequestFields* fields, const char*,
+                   GCallback ok, const char*, GCallback, PurpleAccount*, const char*, PurpleConversation*,
+                   void* userData) {
+  for (GList* group = purple_request_fields_get_groups(fields); group != nullptr; group = group->next)
+    for (GList* item =
+             purple_request_field_group_get_fields(static_cast<PurpleRequestFieldGroup*>(group->data));
+         item != nullptr; item = item->next) {
+      auto* field = static_cast<PurpleRequestField*>(item->data);
+      if (purple_request_field_get_type(field) != PURPLE_REQUEST_FIELD_CHOICE) continue;
+      int index = 0;
+      for (GList* label = purple_request_field_choice_get_labels(field); label != nullptr;
+           label = label->next, ++index)
+        if (options.chooseLabel == static_cast<const char*>(label->data))
+          purple_request_field_choice_set_value(field, index);
+    }
+  reinterpret_cast<PurpleRequestFieldsCb>(ok)(userData, fields);
+  return nullptr;
+}
+
+PurpleRequestUiOps requestOps = {nullptr, nullptr, nullptr, AnswerFields, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr,      nullptr};
+
+void UiInit() {
+  purple_conversations_set_ui_ops(&conversationOps);
+  purple_request_set_ui_ops(&requestOps);
+}
+
+// The buddy's menu entry for its translation language, chosen as a user would.
+void ChooseLanguage(PurpleAccount* account) {
+  PurpleBuddy* buddy = purple_find_buddy(account, options.chooseFor.c_str());
+  if (buddy == nullptr) return;
+  PurpleBlistNode* node = PURPLE_BLIST_NODE(buddy);
+  GList* menu = purple_blist_node_get_extended_menu(node);
+  for (GList* item = menu; item != nullptr; item = item->next) {
+    auto* action = static_cast<PurpleMenuAction*>(item->data);
+    if (action->label != nullptr && std::string(action->label) == "Translation language\u2026")
+      reinterpret_cast<void (*)(PurpleBlistNode*, gpointer)>(action->callback)(node, action->data);
+    purple_menu_action_free(action);
+  }
+  g_list_free(menu);
+  const char* code = purple_blist_node_get_string(node, "tessavo-varenth-language");
+  Say("buddy-language " + options.chooseFor + ": " + (code != nullptr ? code : "(none)"));
+}
 
 PurpleCoreUiOps coreOps = {nullptr, nullptr, UiInit, nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -136,6 +185,7 @@ void SignedOn(PurpleConnection* connection, gpointer) {
     purple_conv_im_send(PURPLE_CONV_IM(conversation), text.c_str());
     Say("sent " + to + ": " + text);
   }
+  if (!options.chooseFor.empty()) ChooseLanguage(account);
 }
 
 void ConnectionError(PurpleConnection*, PurpleConnectionError, const char* description, gpointer) {
@@ -166,6 +216,9 @@ bool ParseArguments(int argc, char** argv) {
     else if (arg == "--send" && i + 2 < argc) {
       std::string to = next();
       options.sends.emplace_back(std::move(to), next());
+    } else if (arg == "--choose-language" && i + 2 < argc) {
+      options.chooseFor = next();
+      options.chooseLabel = next();
     } else if (arg == "--buddy") {
       std::string jid = next();
       const bool setting = i + 1 < argc && argv[i + 1][0] != '-' && std::strchr(argv[i + 1], '=') != nullptr;
@@ -183,7 +236,8 @@ int main(int argc, char** argv) {
   if (!ParseArguments(argc, argv)) {
     std::fprintf(stderr,
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
-                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]...\n");
+                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
+                 "[--choose-language JID LABEL]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);

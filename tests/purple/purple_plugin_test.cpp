@@ -381,6 +381,32 @@ TEST_F(PurplePluginTest, ABuddyMarkedNeverTranslateIsLeftAlone) {
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
+// The buddy's menu entry asks for its language among the contact languages;
+// the answer is kept on the buddy, and "As the plugin's settings say" takes
+// it away again.
+TEST_F(PurplePluginTest, ABuddysLanguageIsChosenFromItsMenu) {
+  struct Case {
+    const char* label;
+    const char* before;  // the buddy's setting beforehand, or nullptr
+    const char* after;
+  };
+  const Case cases[] = {{"Don't translate", nullptr, "00"},
+                        {"Spanish", "tessavo-varenth-language=00", "es"},
+                        {"As the plugin's settings say", "tessavo-varenth-language=de", "(none)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> arguments{"--plugin", PluginFile(), "--buddy", "partner@localhost"};
+    if (c.before != nullptr) arguments.push_back(c.before);
+    arguments.insert(arguments.end(), {"--choose-language", "partner@localhost", c.label});
+    ChatClient user(*server_, "user", arguments);
+    const std::optional<std::size_t> chosen = user.WaitFor("buddy-language", 30s);
+    ASSERT_TRUE(chosen) << user.Transcript();
+    EXPECT_EQ(user.Lines()[*chosen], std::string("buddy-language partner@localhost: ") + c.after)
+        << user.Transcript();
+    EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  }
+}
+
 // The web stand-in on a free port, logging the requests it answers; every
 // web client started while TESSAVO_SERVICE_ADDRESS names it connects to it.
 class WebStandIn {
