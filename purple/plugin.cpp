@@ -17,6 +17,7 @@
 #include <plugin.h>
 #include <pluginpref.h>
 #include <prefs.h>
+#include <proxy.h>
 #include <request.h>
 #include <signals.h>
 #include <util.h>
@@ -211,6 +212,31 @@ void ScheduleDelivery() {
   idleSource = g_idle_add(DeliverResults, nullptr);
 }
 
+// The account's proxy (or the global one it defers to) for the web
+// services: HTTP, SOCKS4 and SOCKS5 as libpurple holds them; any other kind
+// (none, Tor, the environment's) is a direct connection.
+net::ProxySettings ProxyOf(PurpleAccount* account) {
+  PurpleProxyInfo* info = purple_proxy_get_setup(account);
+  if (info == nullptr) return {};
+  int type = 0;
+  switch (purple_proxy_info_get_type(info)) {
+    case PURPLE_PROXY_HTTP:
+      type = static_cast<int>(net::ProxyType::kHttp);
+      break;
+    case PURPLE_PROXY_SOCKS5:
+      type = static_cast<int>(net::ProxyType::kSocks5);
+      break;
+    case PURPLE_PROXY_SOCKS4:
+      type = static_cast<int>(net::ProxyType::kSocks4);
+      break;
+    default:
+      return {};
+  }
+  auto wide = [](const char* value) { return text::FromUtf8(value != nullptr ? value : ""); };
+  return {true, wide(purple_proxy_info_get_host(info)),     purple_proxy_info_get_port(info),
+          type, wide(purple_proxy_info_get_username(info)), wide(purple_proxy_info_get_password(info))};
+}
+
 // The language set for the buddy, or empty.
 std::string BuddyLanguage(PurpleAccount* account, const char* sender) {
   PurpleBuddy* buddy = purple_find_buddy(account, sender);
@@ -245,7 +271,8 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
                   .text = text::FromUtf8(plain != nullptr ? plain : ""),
                   .service = purple_prefs_get_int(PrefPath("service").c_str()),
                   .target = text::FromUtf8(StringPref("incoming_to")),
-                  .source = text::FromUtf8(language)};
+                  .source = text::FromUtf8(language),
+                  .proxy = ProxyOf(account)};
   g_free(plain);
   if (request.text.empty()) return;
   running->worker->Submit(std::move(request));
@@ -273,7 +300,8 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
                   .source = text::FromUtf8(StringPref("from")),
                   .outgoing = true,
                   .unchanged = !translate,
-                  .id = ++running->lastId};
+                  .id = ++running->lastId,
+                  .proxy = ProxyOf(account)};
   g_free(plain);
   if (request.text.empty()) request.unchanged = true;
   running->held.push_back({.id = request.id,

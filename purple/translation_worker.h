@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/cancellation.h"
+#include "net/proxy_settings.h"
 
 namespace purple_plugin {
 
@@ -42,7 +43,8 @@ struct Request {
   // Sent as typed, with no translation: queued only to keep its place behind
   // the messages held before it.
   bool unchanged = false;
-  std::uint64_t id = 0;  // the held message's number, for the main loop
+  std::uint64_t id = 0;      // the held message's number, for the main loop
+  net::ProxySettings proxy = {};  // the account's, for the web services
 };
 
 // What a translation came to: the text, or why there is none.

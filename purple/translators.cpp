@@ -10,6 +10,25 @@
 
 namespace purple_plugin {
 
+namespace {
+
+// One exchange with Google from `source` (AUTO: detected) into the
+// request's target, through the account's proxy. A client per message: it
+// closes when the translation ends, and the stop token aborts its connection
+// when the plugin unloads.
+translate::GoogleResult AskGoogle(const Request& request, const std::wstring& source, std::stop_token stop) {
+  net::WebClient client;
+  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
+  if (!net::ConfigurePerJobClient(client, request.proxy)) return {};
+  const translate::ExchangeChannel channel{client, net::kRetryPause, std::move(stop)};
+  const std::wstring target = translate::MapTargetCode(translate::Translator::kGoogle, request.target);
+  return translate::GoogleTranslate(channel, request.text,
+                                    translate::RequestCode(translate::GoogleQuerySource(source)),
+                                    translate::RequestCode(target), false);
+}
+
+}  // namespace
+
 std::optional<std::wstring> Translators::TranslateReceived(const Request& request, std::stop_token stop) {
   if (request.text.empty() || request.target.empty()) return std::nullopt;
   const translate::Service* service = translate::FindService(request.service);
@@ -22,14 +41,7 @@ std::optional<std::wstring> Translators::TranslateReceived(const Request& reques
     if (!result) return std::nullopt;
     return std::move(result->result.text);
   }
-  // A client per message: it closes when the translation ends, and the stop
-  // token aborts its connection when the plugin unloads.
-  net::WebClient client;
-  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
-  const translate::ExchangeChannel channel{client, net::kRetryPause, stop};
-  const std::wstring target = translate::MapTargetCode(translate::Translator::kGoogle, request.target);
-  translate::GoogleResult result =
-      translate::GoogleTranslate(channel, request.text, "auto", translate::RequestCode(target), false);
+  translate::GoogleResult result = AskGoogle(request, std::wstring(translate::kAutoCode), stop);
   if (result.translation.empty()) return std::nullopt;
   return std::move(result.translation);
 }
@@ -55,13 +67,7 @@ Outcome Translators::TranslateSent(const Request& request, std::stop_token stop)
           L"Apertium gave no translation (it failed, took too long, or the message is too long)");
     return Outcome::Of(std::move(result->text));
   }
-  net::WebClient client;
-  client.SetTarget(net::kServicePort, net::kGoogleWebHost);
-  const translate::ExchangeChannel channel{client, net::kRetryPause, stop};
-  const std::wstring source = translate::GoogleQuerySource(request.source);
-  const std::wstring target = translate::MapTargetCode(translate::Translator::kGoogle, request.target);
-  translate::GoogleResult result = translate::GoogleTranslate(
-      channel, request.text, translate::RequestCode(source), translate::RequestCode(target), false);
+  translate::GoogleResult result = AskGoogle(request, request.source, stop);
   if (result.translation.empty())
     return Outcome::Failed(L"the web service gave no translation (no answer, an error page or a time-out)");
   return Outcome::Of(std::move(result.translation));

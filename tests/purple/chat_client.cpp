@@ -13,6 +13,7 @@
 // chat_client --dir D --jid user@localhost --password P --port N
 //             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
 //             [--buddy JID [KEY=VALUE]]...    a buddy in the list, with a string setting
+//             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
 //             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
 //                                              "Translation language…", answered with LABEL
 
@@ -28,6 +29,7 @@
 #include <eventloop.h>
 #include <plugin.h>
 #include <prefs.h>
+#include <proxy.h>
 #include <request.h>
 #include <savedstatuses.h>
 #include <util.h>
@@ -50,6 +52,8 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sends;
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
   std::string chooseFor, chooseLabel;                        // --choose-language
+  int socksPort = 0;                                         // --socks5
+  std::string socksUser, socksPassword;
 };
 Options options;
 GMainLoop* loop = nullptr;
@@ -216,6 +220,10 @@ bool ParseArguments(int argc, char** argv) {
     else if (arg == "--send" && i + 2 < argc) {
       std::string to = next();
       options.sends.emplace_back(std::move(to), next());
+    } else if (arg == "--socks5" && i + 3 < argc) {
+      options.socksPort = std::atoi(next().c_str());
+      options.socksUser = next();
+      options.socksPassword = next();
     } else if (arg == "--choose-language" && i + 2 < argc) {
       options.chooseFor = next();
       options.chooseLabel = next();
@@ -237,7 +245,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
                  "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
-                 "[--choose-language JID LABEL]\n");
+                 "[--socks5 PORT USER PASSWORD] [--choose-language JID LABEL]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -290,6 +298,15 @@ int main(int argc, char** argv) {
   // A loopback server without TLS: plain authentication in the clear is fine.
   purple_account_set_string(account, "connection_security", "opportunistic_tls");
   purple_account_set_bool(account, "auth_plain_in_clear", TRUE);
+  if (options.socksPort > 0) {
+    PurpleProxyInfo* proxy = purple_proxy_info_new();  // the account owns it from here
+    purple_proxy_info_set_type(proxy, PURPLE_PROXY_SOCKS5);
+    purple_proxy_info_set_host(proxy, "127.0.0.1");
+    purple_proxy_info_set_port(proxy, options.socksPort);
+    purple_proxy_info_set_username(proxy, options.socksUser.c_str());
+    purple_proxy_info_set_password(proxy, options.socksPassword.c_str());
+    purple_account_set_proxy_info(account, proxy);
+  }
   purple_accounts_add(account);
   for (const auto& [jid, setting] : options.buddies) {
     PurpleBuddy* buddy = purple_buddy_new(account, jid.c_str(), nullptr);

@@ -446,6 +446,37 @@ std::unique_ptr<ChatClient> UserSending(const ProsodyServer& server, const std::
   return std::make_unique<ChatClient>(server, "user", extra);
 }
 
+// The account's proxy carries the web services' requests too: with a SOCKS5
+// proxy that wants a password set on the user's account, the translation
+// arrives and the proxy reports having connected to the web stand-in.
+TEST_F(PurplePluginTest, TheWebServiceIsReachedThroughTheAccountsProxy) {
+  if (!OnPath("microsocks")) GTEST_SKIP() << "microsocks is not installed (scripts/bootstrap installs it)";
+  const int socksPort = FreeLoopbackPort();
+  TempDir proxyDir;
+  Process proxy(
+      {"/usr/bin/microsocks", "-i", "127.0.0.1", "-p", std::to_string(socksPort), "-u", "tv", "-P", "secret"},
+      Process::Options{.stderrFile = (proxyDir.path() / "log").string()});
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:0"), "--pref",
+       Pref("incoming_to=s:de"), "--socks5", std::to_string(socksPort), "tv", "secret"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [partner@localhost]", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Guten Morgen");
+  const std::string standInPort = web.address().substr(web.address().rfind(':'));
+  EXPECT_NE(testing_support::ReadFile(proxyDir.path() / "log").find(standInPort), std::string::npos)
+      << "the proxy was not asked for the web service:\n"
+      << testing_support::ReadFile(proxyDir.path() / "log");
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
 // Outgoing through Apertium: the partner receives the original and, on a line
 // of its own, the translation; no word goes to a web service. Three messages
 // sent at once arrive in the order typed although each waits for its
