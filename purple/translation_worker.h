@@ -43,7 +43,7 @@ struct Request {
   // Sent as typed, with no translation: queued only to keep its place behind
   // the messages held before it.
   bool unchanged = false;
-  std::uint64_t id = 0;      // the held message's number, for the main loop
+  std::uint64_t id = 0;           // the held message's number, for the main loop
   net::ProxySettings proxy = {};  // the account's, for the web services
 };
 

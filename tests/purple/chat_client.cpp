@@ -8,6 +8,11 @@
 //   system: <text>             a system line written into a conversation
 //   error: <description>       the connection failed
 //   buddy-language <jid>: <code>   the buddy's language setting after --choose-language
+//   tick <ms>                  with --tick: a GLib timer fired (every 100 ms), when
+//                              (CLOCK_MONOTONIC milliseconds)
+// With --timestamps every line starts with the CLOCK_MONOTONIC time in
+// milliseconds ("12345.678 sent ..."), comparable between the two processes;
+// a "sent" line carries the time just before the message was handed over.
 // It ends on SIGTERM or SIGINT, unloading the plugin on its way out.
 //
 // chat_client --dir D --jid user@localhost --password P --port N
@@ -16,6 +21,8 @@
 //             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
 //             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
 //                                              "Translation language…", answered with LABEL
+//             [--send-interval MS]            the sends one every MS ms rather than at once
+//             [--timestamps] [--tick]
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -37,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,11 +62,22 @@ struct Options {
   std::string chooseFor, chooseLabel;                        // --choose-language
   int socksPort = 0;                                         // --socks5
   std::string socksUser, socksPassword;
+  int sendInterval = 0;  // ms; 0: all sends at once
+  bool timestamps = false;
+  bool tick = false;
 };
 Options options;
 GMainLoop* loop = nullptr;
 
-void Say(const std::string& line) {
+double MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// `at`: the moment the line is about (CLOCK_MONOTONIC ms), or now when negative.
+void Say(const std::string& line, double at = -1) {
+  if (options.timestamps) std::fprintf(stdout, "%.3f ", at < 0 ? MonotonicMs() : at);
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
@@ -181,15 +200,42 @@ bool SetPref(const std::string& spec) {
   }
 }
 
+void Send(PurpleAccount* account, const std::string& to, const std::string& text) {
+  PurpleConversation* conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, to.c_str());
+  const double at = MonotonicMs();
+  purple_conv_im_send(PURPLE_CONV_IM(conversation), text.c_str());
+  Say("sent " + to + ": " + text, at);
+}
+
+// Paced sends: the account is looked up again each time (it may have gone).
+gboolean SendNext(gpointer data) {
+  static std::size_t next = 0;
+  const std::string* user = static_cast<const std::string*>(data);
+  PurpleAccount* account = purple_accounts_find(user->c_str(), "prpl-jabber");
+  if (account == nullptr || !purple_account_is_connected(account) || next >= options.sends.size())
+    return G_SOURCE_REMOVE;
+  Send(account, options.sends[next].first, options.sends[next].second);
+  return ++next < options.sends.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
 void SignedOn(PurpleConnection* connection, gpointer) {
   Say("signed-on");
   PurpleAccount* account = purple_connection_get_account(connection);
-  for (const auto& [to, text] : options.sends) {
-    PurpleConversation* conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, to.c_str());
-    purple_conv_im_send(PURPLE_CONV_IM(conversation), text.c_str());
-    Say("sent " + to + ": " + text);
-  }
   if (!options.chooseFor.empty()) ChooseLanguage(account);
+  if (options.sendInterval > 0) {
+    static std::string user;
+    user = purple_account_get_username(account);
+    if (!options.sends.empty()) g_timeout_add(options.sendInterval, SendNext, &user);
+    return;
+  }
+  for (const auto& [to, text] : options.sends) Send(account, to, text);
+}
+
+gboolean Tick(gpointer) {
+  char line[48];
+  std::snprintf(line, sizeof line, "tick %.3f", MonotonicMs());
+  Say(line);
+  return G_SOURCE_CONTINUE;
 }
 
 void ConnectionError(PurpleConnection*, PurpleConnectionError, const char* description, gpointer) {
@@ -227,6 +273,12 @@ bool ParseArguments(int argc, char** argv) {
     } else if (arg == "--choose-language" && i + 2 < argc) {
       options.chooseFor = next();
       options.chooseLabel = next();
+    } else if (arg == "--send-interval") {
+      options.sendInterval = std::atoi(next().c_str());
+    } else if (arg == "--timestamps") {
+      options.timestamps = true;
+    } else if (arg == "--tick") {
+      options.tick = true;
     } else if (arg == "--buddy") {
       std::string jid = next();
       const bool setting = i + 1 < argc && argv[i + 1][0] != '-' && std::strchr(argv[i + 1], '=') != nullptr;
@@ -245,7 +297,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
                  "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
-                 "[--socks5 PORT USER PASSWORD] [--choose-language JID LABEL]\n");
+                 "[--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
+                 "[--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -318,6 +371,7 @@ int main(int argc, char** argv) {
   purple_account_set_enabled(account, kUiId, TRUE);
   purple_savedstatus_activate(purple_savedstatus_new(nullptr, PURPLE_STATUS_AVAILABLE));
 
+  if (options.tick) g_timeout_add(100, Tick, nullptr);
   if (status == 0) g_main_loop_run(loop);
   purple_core_quit();
   g_main_loop_unref(loop);

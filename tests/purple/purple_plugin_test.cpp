@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -546,6 +547,47 @@ TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) 
       << "the service was never asked\n"
       << web.Requests();
   EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+}
+
+// A web service that never answers: the translation is done off the client's
+// main loop, so a GLib timer there keeps firing at its pace (every 100 ms;
+// a gap of a second would mean the loop was held) for as long as the request
+// hangs, and quitting then ends the client normally.
+TEST_F(PurplePluginTest, AHangingServiceLeavesTheMainLoopRunning) {
+  WebStandIn web({"--misbehave", "google=hang"});
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--tick", "--pref", Pref("incoming=b:1"), "--pref",
+                   Pref("service=i:0"), "--pref", Pref("incoming_to=s:de")});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+  ASSERT_TRUE(user.WaitFor("recv partner@localhost", 30s)) << user.Transcript();
+  ASSERT_TRUE(testing_support::Eventually(
+      [&] { return web.Requests().find("\"endpoint\": \"google\"") != std::string::npos; }, 30s))
+      << "the service was never asked\n"
+      << user.Transcript();
+
+  // Twenty ticks of the client's 100 ms timer while the request hangs (it
+  // never ends by itself): a main loop waiting for it would fire none. Ticks
+  // stamped before the request was seen hanging do not count; the client
+  // stamps them with CLOCK_MONOTONIC, which this process shares.
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const double hanging = static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+  std::vector<double> ticks;
+  while (ticks.size() < 20) {
+    const std::optional<std::size_t> line = user.WaitFor("tick ", 5s);
+    ASSERT_TRUE(line) << "the timer stopped firing after " << ticks.size() << " ticks\n" << user.Transcript();
+    const double stamp = std::stod(user.Lines()[*line].substr(5));
+    if (stamp >= hanging) ticks.push_back(stamp);
+    user.Forget(*line);
+  }
+  for (const std::string& line : user.Lines())
+    EXPECT_FALSE(line.starts_with("system: [")) << "the hanging request gave a translation: " << line;
+
+  EXPECT_TRUE(user.Quit(10s)) << "the client did not end normally\n" << user.Transcript();
 }
 
 // Quitting while a sent message is held (its translation hangs): the message
