@@ -256,17 +256,21 @@ std::wstring ShownName(PurpleAccount* account, const char* sender) {
   return text::FromUtf8(name);
 }
 
-void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleConversation*,
-                  PurpleMessageFlags, gpointer) {
-  if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr) return;
+// A received message, from an IM or a group chat, queued for translation
+// into the user's language; `conversation` names where its line goes.
+void QueueReceived(PurpleAccount* account, const char* sender, const char* message, const char* conversation,
+                   PurpleConversationType type) {
+  if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr ||
+      conversation == nullptr)
+    return;
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
   const std::string language = BuddyLanguage(account, sender);
   if (language == kNeverTranslate) return;
   gchar* plain = purple_markup_strip_html(message);
   Request request{.accountName = purple_account_get_username(account),
                   .protocolId = purple_account_get_protocol_id(account),
-                  .conversation = sender,
-                  .conversationType = PURPLE_CONV_TYPE_IM,
+                  .conversation = conversation,
+                  .conversationType = type,
                   .shownName = ShownName(account, sender),
                   .text = text::FromUtf8(plain != nullptr ? plain : ""),
                   .service = purple_prefs_get_int(PrefPath("service").c_str()),
@@ -276,6 +280,21 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
   g_free(plain);
   if (request.text.empty()) return;
   running->worker->Submit(std::move(request));
+}
+
+void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleConversation*,
+                  PurpleMessageFlags, gpointer) {
+  QueueReceived(account, sender, message, sender, PURPLE_CONV_TYPE_IM);
+}
+
+// A group chat's message; the user's own, which the server repeats to every
+// member, is not translated.
+void OnReceivedChat(PurpleAccount* account, char* sender, char* message, PurpleConversation* chat,
+                    PurpleMessageFlags flags, gpointer) {
+  if (chat == nullptr || sender == nullptr || (flags & PURPLE_MESSAGE_SEND) != 0) return;
+  const char* nick = purple_conv_chat_get_nick(PURPLE_CONV_CHAT(chat));
+  if (nick != nullptr && std::string(nick) == sender) return;
+  QueueReceived(account, sender, message, purple_conversation_get_name(chat), PURPLE_CONV_TYPE_CHAT);
 }
 
 // The user sends a message: with outgoing translation on, it is held (the
@@ -424,6 +443,8 @@ gboolean PluginLoad(PurplePlugin* plugin) {
   }
   purple_signal_connect(purple_conversations_get_handle(), "received-im-msg", plugin,
                         PURPLE_CALLBACK(OnReceivedIm), nullptr);
+  purple_signal_connect(purple_conversations_get_handle(), "received-chat-msg", plugin,
+                        PURPLE_CALLBACK(OnReceivedChat), nullptr);
   purple_signal_connect(purple_conversations_get_handle(), "sending-im-msg", plugin,
                         PURPLE_CALLBACK(OnSendingIm), nullptr);
   purple_signal_connect(purple_get_core(), "quitting", plugin, PURPLE_CALLBACK(OnQuitting), nullptr);

@@ -18,6 +18,8 @@
 // chat_client --dir D --jid user@localhost --password P --port N
 //             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
 //             [--buddy JID [KEY=VALUE]]...    a buddy in the list, with a string setting
+//             [--join ROOM@SERVICE [TEXT]]      once signed in, joins the group chat
+//                                              (as the user part of the JID), and says TEXT there
 //             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
 //             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
 //                                              "Translation language…", answered with LABEL
@@ -39,6 +41,7 @@
 #include <proxy.h>
 #include <request.h>
 #include <savedstatuses.h>
+#include <server.h>
 #include <util.h>
 
 #include <cstdio>
@@ -60,6 +63,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sends;
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
   std::string chooseFor, chooseLabel;                        // --choose-language
+  std::string room, roomText;                                // --join
   int socksPort = 0;                                         // --socks5
   std::string socksUser, socksPassword;
   int sendInterval = 0;  // ms; 0: all sends at once
@@ -218,10 +222,30 @@ gboolean SendNext(gpointer data) {
   return ++next < options.sends.size() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
+// The group chat of --join, as the JID's user part.
+void JoinRoom(PurpleAccount* account) {
+  const auto at = options.room.find('@');
+  if (at == std::string::npos) return;
+  GHashTable* components = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  g_hash_table_insert(components, g_strdup("room"), g_strdup(options.room.substr(0, at).c_str()));
+  g_hash_table_insert(components, g_strdup("server"), g_strdup(options.room.substr(at + 1).c_str()));
+  g_hash_table_insert(components, g_strdup("handle"),
+                      g_strdup(options.jid.substr(0, options.jid.find('@')).c_str()));
+  serv_join_chat(purple_account_get_connection(account), components);
+  g_hash_table_destroy(components);
+}
+
+// Joined: says so, and says --join's TEXT in the room.
+void ChatJoined(PurpleConversation* chat, gpointer) {
+  Say(std::string("joined ") + purple_conversation_get_name(chat));
+  if (!options.roomText.empty()) purple_conv_chat_send(PURPLE_CONV_CHAT(chat), options.roomText.c_str());
+}
+
 void SignedOn(PurpleConnection* connection, gpointer) {
   Say("signed-on");
   PurpleAccount* account = purple_connection_get_account(connection);
   if (!options.chooseFor.empty()) ChooseLanguage(account);
+  if (!options.room.empty()) JoinRoom(account);
   if (options.sendInterval > 0) {
     static std::string user;
     user = purple_account_get_username(account);
@@ -266,6 +290,9 @@ bool ParseArguments(int argc, char** argv) {
     else if (arg == "--send" && i + 2 < argc) {
       std::string to = next();
       options.sends.emplace_back(std::move(to), next());
+    } else if (arg == "--join") {
+      options.room = next();
+      if (i + 1 < argc && argv[i + 1][0] != '-') options.roomText = next();
     } else if (arg == "--socks5" && i + 3 < argc) {
       options.socksPort = std::atoi(next().c_str());
       options.socksUser = next();
@@ -297,7 +324,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
                  "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
-                 "[--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
+                 "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
                  "[--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
   }
@@ -342,6 +369,8 @@ int main(int argc, char** argv) {
                         nullptr);
   purple_signal_connect(purple_connections_get_handle(), "connection-error", &handle,
                         PURPLE_CALLBACK(ConnectionError), nullptr);
+  purple_signal_connect(purple_conversations_get_handle(), "chat-joined", &handle,
+                        PURPLE_CALLBACK(ChatJoined), nullptr);
 
   const std::string user = options.jid + "/test";
   PurpleAccount* account = purple_account_new(user.c_str(), "prpl-jabber");

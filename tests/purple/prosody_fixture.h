@@ -139,7 +139,10 @@ class ProsodyServer {
                                    "c2s_require_encryption = false\n"
                                    "allow_unencrypted_plain_auth = true\n"
                                    "authentication = \"internal_plain\"\n"
-                                   "VirtualHost \"localhost\"\n");
+                                   "VirtualHost \"localhost\"\n"
+                                   "-- group chats, for the tests of chat rooms\n"
+                                   "Component \"conference.localhost\" \"muc\"\n"
+                                   "muc_room_locking = false\n");
     ::chmod(config_.c_str(), 0644);
   }
 

@@ -241,6 +241,30 @@ std::unique_ptr<ChatClient> UserSending(const ProsodyServer& server, const std::
   return std::make_unique<ChatClient>(server, "user", extra);
 }
 
+// In a group chat the others' messages are translated into the user's
+// language, each as a system line in the room; the user's own, which the
+// room repeats, is not.
+TEST_F(PurplePluginTest, AGroupChatsMessagesAreTranslatedButNotTheUsersOwn) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  const std::string room = "lounge@conference.localhost";
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
+                   "--pref", Pref("incoming_to=s:es"), "--join", room, "Good night"});
+  ASSERT_TRUE(user.WaitFor("joined " + room, 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--join", room, "Good morning"});
+  ASSERT_TRUE(partner.WaitFor("joined " + room, 30s)) << partner.Transcript();
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner] Buenos días") << user.Transcript();
+  // The worker keeps the order of arrival: the user's own line, said first,
+  // would have shown its translation before the partner's.
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  for (const std::string& line : user.Lines())
+    EXPECT_EQ(line.find("Buenas noches"), std::string::npos) << "the user's own message was translated";
+}
+
 // The account's proxy carries the web services' requests too: with a SOCKS5
 // proxy that wants a password set on the user's account, the translation
 // arrives and the proxy reports having connected to the web stand-in.
