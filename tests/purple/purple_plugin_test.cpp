@@ -340,6 +340,31 @@ TEST_F(PurplePluginTest, SentMessagesArriveTranslatedByApertiumInTheOrderTyped) 
 // A web service that closes the connection: each message goes as typed, once,
 // and the user's conversation says why. Messages reach the partner in the
 // order sent, so a second copy of the first would show before the second.
+// Outgoing through Google: the stand-in is asked as the program asks it (the
+// same exchange, from the user's language into the buddy's), and the partner
+// receives the original with the translation.
+TEST_F(PurplePluginTest, SentThroughGoogleAsTheProgramAsks) {
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::unique_ptr<ChatClient> user = UserSending(
+      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:0", "from=s:en", "to=s:de", "mode=i:0"},
+      {"Hello"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+
+  const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(line) << partner.Transcript() << user->Transcript();
+  EXPECT_EQ(partner.Lines()[*line], "recv user@localhost/test: Hello<BR>( Hallo )") << partner.Transcript();
+  const std::string requests = web.Requests();
+  for (const char* part :
+       {"\"endpoint\": \"google\"", "\"path\": \"/translate_a/single\"", "[\"q\", \"Hello\"]",
+        "[\"sl\", \"en\"]", "[\"tl\", \"de\"]", "[\"Host\", \"translate.google.com\"]"})
+    EXPECT_NE(requests.find(part), std::string::npos) << part << " not in\n" << requests;
+  EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+}
+
 TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) {
   WebStandIn web({"--misbehave", "google=close"});
   ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
@@ -368,8 +393,7 @@ TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) 
 }
 
 // A web service that never answers: the translation is done off the client's
-// main loop, so a GLib timer there keeps firing at its pace (every 100 ms;
-// a gap of a second would mean the loop was held) for as long as the request
+// main loop, so a GLib timer there keeps firing for as long as the request
 // hangs, and quitting then ends the client normally.
 TEST_F(PurplePluginTest, AHangingServiceLeavesTheMainLoopRunning) {
   WebStandIn web({"--misbehave", "google=hang"});
