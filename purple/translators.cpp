@@ -1,5 +1,6 @@
 #include "purple/translators.h"
 
+#include "net/proxy_settings.h"
 #include "net/retry.h"
 #include "net/service_hosts.h"
 #include "net/web_client.h"
@@ -67,10 +68,32 @@ Outcome Translators::TranslateSent(const Request& request, std::stop_token stop)
           L"Apertium gave no translation (it failed, took too long, or the message is too long)");
     return Outcome::Of(std::move(result->text));
   }
-  translate::GoogleResult result = AskGoogle(request, request.source, stop);
-  if (result.translation.empty())
+  return TranslateOnTheWeb(*service, request, stop);
+}
+
+Outcome Translators::TranslateOnTheWeb(const translate::Service& service, const Request& request,
+                                       std::stop_token stop) {
+  // A client per message, through the account's proxy; the stop token aborts
+  // its connection when the plugin unloads.
+  net::WebClient client;
+  client.SetTarget(net::kServicePort, service.host);
+  if (!net::ConfigurePerJobClient(client, request.proxy))
+    return Outcome::Failed(L"the account's proxy settings are not usable");
+  const translate::ExchangeChannel channel{client, net::kRetryPause, std::move(stop)};
+  const std::string proxyLine = client.ProxyAuthorizationLine();
+  const translate::RequestContext context{service.host, net::browserUserAgentLine, proxyLine};
+  // The preferences hold plain language codes; each service gets its own. A
+  // service without targets takes the pair as its source ("en_de").
+  auto own = [&](const std::wstring& code) {
+    return code == translate::kAutoCode ? code : translate::MapTargetCode(service.translator, code);
+  };
+  const bool pairs = service.targetKey == nullptr;
+  const std::wstring source = pairs ? request.source + L"_" + request.target : own(request.source);
+  const std::wstring target = pairs ? std::wstring() : own(request.target);
+  translate::Translation result = service.exchange(channel, context, request.text, source, target);
+  if (result.text.empty())
     return Outcome::Failed(L"the web service gave no translation (no answer, an error page or a time-out)");
-  return Outcome::Of(std::move(result.translation));
+  return Outcome::Of(std::move(result.text));
 }
 
 bool OfflineInstalled() { return !offline::FindInstalledPairs(offline::DefaultModesFolder()).empty(); }

@@ -1,8 +1,9 @@
 #pragma once
-// The services the plugin translates received messages with: the installed
-// Apertium pairs when the chosen service is the offline one (then nothing
-// leaves the machine, whatever happens), otherwise the Google web client, as
-// the program does for received messages. Called on the worker thread only.
+// The services the plugin translates with: the installed Apertium pairs when
+// the chosen service is the offline one (then nothing leaves the machine,
+// whatever happens); otherwise, for what the user sends, the chosen web
+// service's own exchange, and for what the user receives Google with the
+// language detected, as the program does. Called on the worker thread only.
 
 #include <optional>
 #include <stop_token>
@@ -10,6 +11,7 @@
 
 #include "offline/apertium.h"
 #include "purple/translation_worker.h"
+#include "translate/services.h"
 
 namespace purple_plugin {
 
@@ -31,6 +33,9 @@ class Translators {
   void StopAll() { apertium_.StopAll(); }
 
  private:
+  // The user's text through the chosen web service's own exchange.
+  Outcome TranslateOnTheWeb(const translate::Service& service, const Request& request, std::stop_token stop);
+
   offline::ApertiumEngine apertium_;
 };
 

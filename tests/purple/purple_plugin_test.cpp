@@ -340,29 +340,42 @@ TEST_F(PurplePluginTest, SentMessagesArriveTranslatedByApertiumInTheOrderTyped) 
 // A web service that closes the connection: each message goes as typed, once,
 // and the user's conversation says why. Messages reach the partner in the
 // order sent, so a second copy of the first would show before the second.
-// Outgoing through Google: the stand-in is asked as the program asks it (the
-// same exchange, from the user's language into the buddy's), and the partner
-// receives the original with the translation.
-TEST_F(PurplePluginTest, SentThroughGoogleAsTheProgramAsks) {
-  WebStandIn web;
-  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
-  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
-  ChatClient partner(*server_, "partner", {});
-  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
-  std::unique_ptr<ChatClient> user = UserSending(
-      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:0", "from=s:en", "to=s:de", "mode=i:0"},
-      {"Hello"});
-  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+// Outgoing through each web service: its own exchange, as the program sends
+// it (Google's request checked in detail), from the user's language into the
+// buddy's; the partner receives the original with the translation.
+TEST_F(PurplePluginTest, SentThroughTheChosenWebServiceAsTheProgramAsks) {
+  struct Case {
+    int service;
+    const char* endpoint;
+  };
+  for (const Case& c : {Case{0, "google"}, Case{2, "bing"}, Case{5, "yandex"}}) {
+    SCOPED_TRACE(c.endpoint);
+    WebStandIn web;
+    ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+    ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+    ChatClient partner(*server_, "partner", {});
+    ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+    std::unique_ptr<ChatClient> user =
+        UserSending(*server_,
+                    {"outgoing=b:1", "incoming=b:0", "service=i:" + std::to_string(c.service), "from=s:en",
+                     "to=s:de", "mode=i:0"},
+                    {"Hello"});
+    ::unsetenv("TESSAVO_SERVICE_ADDRESS");
 
-  const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
-  ASSERT_TRUE(line) << partner.Transcript() << user->Transcript();
-  EXPECT_EQ(partner.Lines()[*line], "recv user@localhost/test: Hello<BR>( Hallo )") << partner.Transcript();
-  const std::string requests = web.Requests();
-  for (const char* part :
-       {"\"endpoint\": \"google\"", "\"path\": \"/translate_a/single\"", "[\"q\", \"Hello\"]",
-        "[\"sl\", \"en\"]", "[\"tl\", \"de\"]", "[\"Host\", \"translate.google.com\"]"})
-    EXPECT_NE(requests.find(part), std::string::npos) << part << " not in\n" << requests;
-  EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+    const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
+    ASSERT_TRUE(line) << partner.Transcript() << user->Transcript();
+    EXPECT_EQ(partner.Lines()[*line], "recv user@localhost/test: Hello<BR>( Hallo )") << partner.Transcript();
+    const std::string requests = web.Requests();
+    EXPECT_NE(requests.find(std::string("\"endpoint\": \"") + c.endpoint + "\""), std::string::npos)
+        << requests;
+    if (c.service == 0) {
+      for (const char* part : {"\"path\": \"/translate_a/single\"", "[\"q\", \"Hello\"]", "[\"sl\", \"en\"]",
+                               "[\"tl\", \"de\"]", "[\"Host\", \"translate.google.com\"]"})
+        EXPECT_NE(requests.find(part), std::string::npos) << part << " not in\n" << requests;
+    }
+    EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+    EXPECT_TRUE(partner.Quit(10s)) << partner.Transcript();
+  }
 }
 
 TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) {
