@@ -214,7 +214,7 @@ TEST_F(LinkedDialogTest, ChatMessagesBecomeJobsInQueueOrder) {
   ASSERT_TRUE(PumpUntil([&] { return jobs.Pending(engine::JobQueue::Speech) == 1; }));
   for (const char* text : {"m1", "m2", "m3"}) skype->Command(std::string("deliver dora ") + text);
   skype->Command("type bruno o1");
-  skype->Command("deliver --age 61 alice stale");  // too old to act on
+  skype->Command("deliver --age 600 alice stale");  // too old to act on, whatever the wall clock does
   ASSERT_TRUE(PumpUntil([&] {
     return jobs.Pending(engine::JobQueue::Speech) == 4 &&
            jobs.Pending(engine::JobQueue::OutgoingTranslation) == 1 && d.LogText().Contains("o1");

@@ -2,7 +2,7 @@
 and the stand-in web services. For each service the user's "Hello" to a German
 partner is rewritten in place or followed by a new message; the partner's
 "Hallo" comes back as "[Alice] Hello" in the chat; the program's own writing is
-not translated again; a message 60 seconds old is left alone. Once more
+not translated again; a message ten minutes old is left alone. Once more
 through a SOCKS5 proxy with a password, and with a wrong password, which must
 leave the chat as it was (so the traffic does go through the proxy), and through
 an HTTP proxy, which needs an absolute URL even where the request has a bare path."""
@@ -94,7 +94,10 @@ def run_case(program, services, proxies, translator, integration, password, prox
 
         # The old message is queued first: once the fresh one is answered, the
         # old one would have been too.
-        session.control("deliver --age 60 alice Danke")
+        # Well past the 60 s limit (which the engine's unit tests pin), so that
+        # a step of the wall clock between the two processes cannot make it
+        # young again.
+        session.control("deliver --age 600 alice Danke")
         session.control("deliver alice Hallo")
         assert wait_until(lambda: mine(session, "[Alice] Hello")), f"no incoming translation: {session.messages()}"
         # A wrong reaction to an echo would be one more job. Jobs run one at a
