@@ -563,8 +563,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "engine outgoing: message %d was rewritten as \"%s\"\n", n, outcome->body.c_str());
       return 1;
     }
-    std::vector<GoogleStandIn::Exchange> exchanges = web.TakeExchanges();
-    std::erase_if(exchanges, [](const auto& e) { return e.path != kTranslationPath; });
+    // The stand-in records an exchange once its connection is closed, which
+    // may be a moment after the engine has already used the reply.
+    std::vector<GoogleStandIn::Exchange> exchanges;
+    for (const Clock::time_point end = Clock::now() + 5s;;) {
+      std::vector<GoogleStandIn::Exchange> more = web.TakeExchanges();
+      std::erase_if(more, [](const auto& e) { return e.path != kTranslationPath; });
+      exchanges.insert(exchanges.end(), more.begin(), more.end());
+      if (!exchanges.empty() || Clock::now() > end) break;
+      std::this_thread::sleep_for(1ms);
+    }
     if (exchanges.size() != 1) {
       std::fprintf(stderr, "engine outgoing: message %d made %zu translation requests\n", n,
                    exchanges.size());
