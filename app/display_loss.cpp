@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "engine/engine.h"
+#include "app/process/leave_process.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int OnDisplayLost(Display* display) {
   }
   if (void (*leave)() = leaveNow.load()) leave();
   // No destructors: they would talk to the display that is gone.
-  engine::Engine::LeaveProcess("the display is gone");
+  process::LeaveProcess("the display is gone");
 }
 
 }  // namespace

@@ -43,26 +43,26 @@ bool MainApp::OnInit() {
   const std::filesystem::path socketPath = folder / "instance.socket";
   std::error_code ignored;  // without the folder there is no lock and no channel; see below
   std::filesystem::create_directories(folder, ignored);
-  instanceLock = std::make_unique<engine::InstanceLock>(folder / "instance.lock");
+  instanceLock = std::make_unique<process::InstanceLock>(folder / "instance.lock");
   switch (instanceLock->state()) {
-    case engine::InstanceLock::State::kHeldElsewhere:
+    case process::InstanceLock::State::kHeldElsewhere:
       anotherInstance = true;
       // Its window may be hidden or minimised: bring it to the front.
-      if (!engine::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
+      if (!process::InstanceChannel::AskToShow(socketPath, std::chrono::seconds(5)))
         std::fprintf(stderr, "Tessavo Varenth is already running.\n");
       return false;
-    case engine::InstanceLock::State::kUnavailable:
+    case process::InstanceLock::State::kUnavailable:
       // Two copies would translate every message twice: a copy that answers
       // on the socket is running, whatever the lock could not tell.
-      if (engine::InstanceChannel::AskToShow(socketPath, kUncheckedAskLimit)) {
+      if (process::InstanceChannel::AskToShow(socketPath, kUncheckedAskLimit)) {
         anotherInstance = true;
         return false;
       }
       break;
-    case engine::InstanceLock::State::kAcquired:
+    case process::InstanceLock::State::kAcquired:
       break;
   }
-  instanceChannel = engine::InstanceChannel::Listen(socketPath, [this] {
+  instanceChannel = process::InstanceChannel::Listen(socketPath, [this] {
     CallAfter([this] {
       if (window) window->ShowAgain();
     });
@@ -73,8 +73,8 @@ bool MainApp::OnInit() {
   // The handler of a signal may do next to nothing; the watcher's thread hands
   // the signal to the GUI thread, where the quit sequence runs as usual.
   signalWatcher =
-      std::make_unique<engine::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
-                                              [this](int) { CallAfter([this] { QuitWithoutAsking(); }); });
+      std::make_unique<process::SignalWatcher>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP},
+                                               [this](int) { CallAfter([this] { QuitWithoutAsking(); }); });
   Bind(wxEVT_END_SESSION, [this](wxCloseEvent&) { QuitWithoutAsking(); });
   LeaveWhenTheDisplayIsLost([] {
     if (MainDialog* window = static_cast<MainApp*>(wxTheApp)->window.get()) window->LeaveWithoutDisplay();

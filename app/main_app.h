@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "app/main_dialog.h"
-#include "engine/instance_channel.h"
-#include "engine/instance_lock.h"
-#include "engine/signal_watcher.h"
+#include "app/process/instance_channel.h"
+#include "app/process/instance_lock.h"
+#include "app/process/signal_watcher.h"
 
 class MainApp : public wxApp {
  public:
@@ -28,7 +28,7 @@ class MainApp : public wxApp {
 
   // The main window; null before it is built and once it is destroyed.
   wxWeakRef<MainDialog> window;
-  std::unique_ptr<engine::InstanceLock> instanceLock;
-  std::unique_ptr<engine::SignalWatcher> signalWatcher;
-  std::unique_ptr<engine::InstanceChannel> instanceChannel;
+  std::unique_ptr<process::InstanceLock> instanceLock;
+  std::unique_ptr<process::SignalWatcher> signalWatcher;
+  std::unique_ptr<process::InstanceChannel> instanceChannel;
 };

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
+#include "app/process/leave_process.h"
 #include "app/tray_icon.h"
 #include "app/window_events.h"
 #include "net/debug_log.h"
@@ -37,6 +39,20 @@ std::filesystem::path ExecutableFolder() {
   return ToPath(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
 }
 
+// The Skype link's trace lines go to the debug log (standard error with
+// TESSAVO_DEBUG=1), beside the web clients' own.
+class DebugLogTrace final : public skype::TraceSink {
+ public:
+  void Trace(std::string_view category, std::string_view text) override {
+    net::ProcessDebugLog().Write(category, text);
+  }
+};
+
+std::unique_ptr<skype::TraceSink> LinkTrace() {
+  if (!net::ProcessDebugLog().enabled()) return nullptr;
+  return std::make_unique<DebugLogTrace>();
+}
+
 }  // namespace
 
 MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
@@ -47,9 +63,23 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   // Events posted from now on wait in the queue until construction is over
   // and the event loop runs, so no thread can reach a half-built window.
   gate.Open(this, options.logPaneEntries);
+  DetermineFolders();
+  Step("folders");
+  SetSize(wxSize(800, 600));
+
+  settings::Settings loaded;
+  settingsFile = settings::LoadSettings(settingsFolder, loaded);
+  saveAtEndPending = true;
+  Step("settings");
+
   options.engine.title = kTitle;
-  engine = std::make_unique<engine::Engine>(gate, options.engine);
+  // Left-over audio files of an earlier run are removed as speech starts.
+  options.engine.speechFolder = tempFolder;
+  linkTrace = LinkTrace();
+  network = std::make_unique<skype::SkypeNetwork>(linkTrace ? *linkTrace : skype::NullTrace(), options.link);
+  engine = std::make_unique<engine::Engine>(gate, *network, std::move(loaded), options.engine);
   Bind(wxEVT_TEXT, &MainDialog::OnContactsChanged, this, kContactsChangedEvent);
+  Bind(wxEVT_TEXT, &MainDialog::OnLinkState, this, kLinkStateEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnLogLine, this, kLogLineEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnStatus, this, kStatusEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnProgress, this, kProgressEvent);
@@ -57,23 +87,7 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Bind(wxEVT_TEXT, &MainDialog::OnNotice, this, kNoticeEvent);
   Bind(wxEVT_TEXT, &MainDialog::OnRobotSettingsChanged, this, kRobotSettingsEvent);
 
-  engine->StartStatusLine();
-  Step("status countdown");
-
-  DetermineFolders();
-  Step("folders");
-  SetSize(wxSize(800, 600));
-
-  engine->LoadSettings(settingsFolder);
-  Step("settings");
-
   EnlargeFonts();
-
-  engine->CreateWebClients();
-  Step("web clients");
-  // Removes the audio files a previous run left behind.
-  engine->StartSpeech(tempFolder);
-  Step("speech");
 
   SetControlsFromSettings();
   Step("controls");
@@ -91,14 +105,9 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   FillPickers();
   Step("pickers");
 
-  engine->StartWorkThread();
-  Step("work thread");
-  engine->StartJobProcessor();
-  Step("job processor");
-  engine->StartLink();
-  Step("link");
-  engine->InstallHooks();
-  Step("hooks");
+  // Last: from here on the threads run and the client's messages become jobs.
+  engine->Start();
+  Step("engine");
   // Lay every page out before the window is first shown: GTK would otherwise
   // allocate the controls of pages that were never sized at 0×0 and warn
   // about the negative sizes that leaves their inner parts.
@@ -114,7 +123,16 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
 MainDialog::~MainDialog() {
   gate.Close();
   engine.reset();
+  network.reset();
   trayIcon.reset();
+}
+
+void MainDialog::SaveNow() {
+  if (!settingsFile.empty()) settings::SaveSettings(settingsFile, engine->CurrentSettings());
+}
+
+void MainDialog::SaveAtEnd() {
+  if (std::exchange(saveAtEndPending, false)) SaveNow();
 }
 
 void MainDialog::DetermineFolders() {
@@ -215,7 +233,9 @@ void MainDialog::Quit() {
   // pause, a contact refresh) ends its wait now; none of it is waited for.
   // The settings are saved as they are at this moment.
   ShowStatus(_("Saving state..."));
-  engine->BeginStop();
+  // The stop first: no queued job starts while the file is written.
+  engine->RequestClose();
+  SaveAtEnd();
   Hide();
   if (trayIcon) trayIcon->RemoveIcon();
   if (!openModals.empty()) {
@@ -232,8 +252,8 @@ void MainDialog::FinishQuit() {
   finishing = true;
   // A worker that ignored its stop request: the settings are saved and the
   // window is gone; the process leaves without destroying what it uses.
-  if (!engine->Stop(engine::Engine::Clock::now() + engine::Engine::kStopBound))
-    engine::Engine::LeaveProcess("a worker did not stop in time");
+  if (!engine->Close(engine::Engine::Clock::now() + engine::Engine::kCloseBound))
+    process::LeaveProcess("a worker did not stop in time");
   ShowStatus(_("Bye!"));
   Close(true);
 }
@@ -244,7 +264,10 @@ void MainDialog::LeaveWithoutDisplay() {
   // loaded yet), and stops the workers so that what they started (the
   // player, an offline translation) ends with them rather than outliving the
   // program.
-  if (engine) engine->Stop(engine::Engine::Clock::now() + engine::Engine::kStopBound);
+  if (!engine) return;
+  engine->RequestClose();
+  SaveAtEnd();
+  engine->Close(engine::Engine::Clock::now() + engine::Engine::kCloseBound);
 }
 
 void MainDialog::SetFlag(int settings::Settings::*field, bool on) {

@@ -17,6 +17,7 @@
 #include "settings/localisation.h"
 #include "settings/settings.h"
 #include "skype/contacts.h"
+#include "skype/skype_network.h"
 #include "translate/language_list.h"
 #include "ui/log_pane.h"
 #include "ui/main_dialog_base_class.h"
@@ -24,8 +25,9 @@
 class MyTaskBarIcon;
 
 struct MainDialogOptions {
-  // The window sets the engine's title itself.
+  // The window sets the engine's title and speech folder itself.
   engine::Engine::Options engine;
+  skype::LinkOptions link;
   // Whether to put an icon into the desktop's notification area.
   bool trayIcon = true;
   // Entries the status dashboard keeps before the oldest go.
@@ -40,15 +42,15 @@ class MainDialog : public MainDialogBaseClass {
   ~MainDialog() override;
 
   // The quit sequence after the user said yes, or without asking when no one
-  // can answer (a signal, the desktop session ending). The engine saves the
-  // settings and is asked to stop, the window hides, a box that is open
-  // closes, then the engine stops (within Engine::kStopBound, else the
+  // can answer (a signal, the desktop session ending). The engine is asked to
+  // stop and the settings are saved, the window hides, a box that is open
+  // closes, then the engine closes (within Engine::kCloseBound, else the
   // process leaves) and the window closes. Never waits for a job, a request
   // or the network. Does nothing the second time.
   void Quit();
-  // The quit sequence when the display is gone: the engine saves and stops
-  // (within Engine::kStopBound), and nothing of the window is touched. The
-  // caller ends the process.
+  // The quit sequence when the display is gone: the settings are saved and
+  // the engine closes (within Engine::kCloseBound), and nothing of the window
+  // is touched. The caller ends the process.
   void LeaveWithoutDisplay();
   // Brings a hidden or minimised window back to the front (notification area
   // "Show", a second start of the program).
@@ -56,9 +58,10 @@ class MainDialog : public MainDialogBaseClass {
 
   bool Quitting() const { return quitting.load(); }
   settings::Settings CurrentSettings() const { return engine->CurrentSettings(); }
-  const std::filesystem::path& SettingsFile() const { return engine->SettingsFile(); }
+  const std::filesystem::path& SettingsFile() const { return settingsFile; }
   const std::filesystem::path& TempFolder() const { return tempFolder; }
   engine::Engine& Engine() { return *engine; }
+  skype::SkypeNetwork& Network() { return *network; }
   WindowGate& Gate() { return gate; }
   const settings::RobotUserList& RobotUsers() const { return robotUsers; }
   const settings::ContactPairList& ContactLanguages() const { return contactLanguages; }
@@ -121,6 +124,7 @@ class MainDialog : public MainDialogBaseClass {
 
   // The window events of the worker threads.
   void OnContactsChanged(wxCommandEvent& event);
+  void OnLinkState(wxCommandEvent& event);
   void OnLogLine(wxCommandEvent& event);
   void OnStatus(wxCommandEvent& event);
   void OnProgress(wxCommandEvent& event);
@@ -144,6 +148,8 @@ class MainDialog : public MainDialogBaseClass {
  private:
   // The second half of the quit sequence, once no box is open.
   void FinishQuit();
+  // Saves the settings once per run, and only once they were read.
+  void SaveAtEnd();
 
   // Start-up steps (main_dialog.cpp).
   void Step(const char* name) { startupSteps.emplace_back(name); }
@@ -165,7 +171,8 @@ class MainDialog : public MainDialogBaseClass {
   void AppendLogLine(const wxString& text, bool italic);
   // Writes the log entries the threads queued, in one layout.
   void FlushLog();
-  void SaveNow() { engine->SaveSettings(); }
+  // Writes the settings file now.
+  void SaveNow();
   void UpdateSettings(const std::function<void(settings::Settings&)>& change) {
     engine->ChangeSettings(change);
   }
@@ -224,9 +231,16 @@ class MainDialog : public MainDialogBaseClass {
   std::atomic<bool> quitting{true};
   MainDialogOptions options;
   std::unique_ptr<ui::LogPane> logPane;
-  // The engine reports through the gate, which outlives it.
+  // The engine reports through the gate, and works the Skype network; both
+  // outlive it.
   WindowGate gate;
+  std::unique_ptr<skype::TraceSink> linkTrace;
+  std::unique_ptr<skype::SkypeNetwork> network;
   std::unique_ptr<engine::Engine> engine;
+  // Where the settings were read from and are written to.
+  std::filesystem::path settingsFile;
+  // The settings are saved once at the end of a run, once they were read.
+  bool saveAtEndPending = false;
   std::unique_ptr<MyTaskBarIcon> trayIcon;
   std::vector<std::string> startupSteps;
   // The modal boxes open now, innermost last (GUI thread only).

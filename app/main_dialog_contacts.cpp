@@ -82,10 +82,24 @@ void MainDialog::RebuildContactPickers() {
   if (!groupPickerIndexes.empty()) m_massMessageGroupCombo->SetSelection(0);
   for (wxComboBox* picker : pickers) ui::layout::FitToItems(picker, ui::layout::kContactComboWidth);
   ui::layout::FitToItems(m_massMessageGroupCombo, ui::layout::kContactComboWidth);
+}
 
-  ShowStatus(_("Connected to Skype!"));
-  engine->StatusShown();
-  AppendLogLine(_("Connected to Skype!"), true);
+void MainDialog::OnLinkState(wxCommandEvent& event) {
+  if (quitting) return;
+  switch (static_cast<engine::LinkState>(event.GetInt())) {
+    case engine::LinkState::kConnecting:
+      ShowStatus(_("Connecting to Skype..."));
+      engine->StatusShown();
+      break;
+    case engine::LinkState::kConnected:
+      // The pickers were rebuilt just before, from the tables now in.
+      ShowStatus(_("Connected to Skype!"));
+      engine->StatusShown();
+      AppendLogLine(_("Connected to Skype!"), true);
+      break;
+    case engine::LinkState::kDisconnected:
+      break;
+  }
 }
 
 void MainDialog::SendToContact(wxComboBox* picker, wxTextCtrl* textBox) {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/main_dialog.h"
+#include "app/process/autostart.h"
 #include "app/window_events.h"
-#include "engine/autostart.h"
 #include "settings/text_util.h"
 #include "ui/interface_language.h"
 #include "ui/layout_helpers.h"
@@ -32,19 +32,19 @@ void MainDialog::OnIntegrationMode(wxCommandEvent&) {
 namespace {
 
 std::filesystem::path OurAutostartFolder() {
-  return engine::AutostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  return process::AutostartFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
 }  // namespace
 
-bool MainDialog::RunsAtStartup() { return engine::AutostartEntryExists(OurAutostartFolder()); }
+bool MainDialog::RunsAtStartup() { return process::AutostartEntryExists(OurAutostartFolder()); }
 
 // The entry is written or removed only here, when the user toggles the box,
 // so an entry the user edited stays as it is until then.
 void MainDialog::OnRunAtStartup(wxCommandEvent&) {
   const bool wanted = m_runAtStartupCheck->IsChecked();
   const std::filesystem::path executable(wxStandardPaths::Get().GetExecutablePath().utf8_string());
-  const auto failure = engine::SetAutostart(OurAutostartFolder(), wanted, engine::LaunchPath(executable));
+  const auto failure = process::SetAutostart(OurAutostartFolder(), wanted, process::LaunchPath(executable));
   if (!failure) return;
   m_runAtStartupCheck->SetValue(RunsAtStartup());
   engine->ShowStatus(wxString::FromUTF8(*failure).ToStdWstring());

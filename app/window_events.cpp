@@ -60,6 +60,12 @@ void WindowGate::Progress(int percent) {
 
 void WindowGate::ContactsChanged() { Post(WindowEvent(kContactsChangedEvent)); }
 
+void WindowGate::LinkStateChanged(engine::LinkState state) {
+  WindowEvent event(kLinkStateEvent);
+  event.SetInt(static_cast<int>(state));
+  Post(event);
+}
+
 void WindowGate::ShowNotice(const engine::Notice& notice) {
   WindowEvent event(kNoticeEvent);
   event.notice = std::make_shared<const engine::Notice>(notice);

@@ -22,6 +22,7 @@ enum WindowEventId : int {
   kChatLogEvent = 100004,          // a chat-log entry
   kNoticeEvent = 100005,           // a message box for the user
   kRobotSettingsEvent = 100006,    // EnableRobot or RobotID changed: show them on the robot page
+  kLinkStateEvent = 100007,        // the network's connection: its engine::LinkState as the event's int
 };
 
 // One entry for the log pane: a plain line, or a chat-log entry.
@@ -71,6 +72,7 @@ class WindowGate final : public engine::FrontEnd {
   void ChatLog(const engine::ChatLogEntry& entry) override;
   void Progress(int percent) override;
   void ContactsChanged() override;
+  void LinkStateChanged(engine::LinkState state) override;
   void ShowNotice(const engine::Notice& notice) override;
   void RobotSettingsChanged() override;
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "engine/chat_routing.h"
-#include "engine/instance_channel.h"
 #include "net/debug_log.h"
 #include "net/update_check.h"
 #include "settings/contact_lists.h"
@@ -23,8 +22,7 @@ namespace engine {
 // them, made before the threads that use it and destroyed after them.
 class Engine::Reports final : public translate::JobReporter,
                               public robot::RobotReport,
-                              public tools::MassMessageEvents,
-                              public skype::TraceSink {
+                              public tools::MassMessageEvents {
  public:
   explicit Reports(Engine& engine) : engine_(engine) {}
 
@@ -34,25 +32,21 @@ class Engine::Reports final : public translate::JobReporter,
   void Notice(const std::wstring& text, const std::wstring& caption) override {
     engine_.frontEnd_.ShowNotice({net::kNoticeMessage, text, caption});
   }
-  void RobotSettingsChanged() override { engine_.frontEnd_.RobotSettingsChanged(); }
+  void RobotSettingsChanged() override {
+    engine_.frontEnd_.RobotSettingsChanged();
+    engine_.SettingsChangedByEngine();
+  }
 
-  // The mass message. Its texts go to the client as the broadcast's, so their
-  // chats open without coming to the front.
+  // The mass message. Its texts go to the network as the broadcast's, so
+  // their chats open without coming to the front.
   void StatusLine(const std::wstring& text) override { engine_.ShowStatus(text); }
   void Progress(int percent) override { engine_.frontEnd_.Progress(percent); }
   void EmptyMessage() override {
     engine_.frontEnd_.ShowNotice({net::kNoticeMessage, std::wstring(tools::kEmptyMassMessage), {}});
   }
   bool SendTo(const std::wstring& handle, const std::wstring& text) override {
-    return engine_.link_.Contacts().OpenBroadcastChat(handle, text);
+    return engine_.network_.OpenChatWith(handle, text, true);
   }
-
-  // The link's trace lines go to the debug log (standard error with
-  // TESSAVO_DEBUG=1); the web clients write there themselves.
-  void Trace(std::string_view category, std::string_view text) override {
-    net::ProcessDebugLog().Write(category, text);
-  }
-  skype::TraceSink& LinkTrace() { return net::ProcessDebugLog().enabled() ? *this : skype::NullTrace(); }
 
  private:
   Engine& engine_;
@@ -74,31 +68,57 @@ class Engine::OfflineStatus final : public translate::StatusReporter {
 
 namespace {
 
-// Writes into the chat through the link: what translations and robot answers
-// put into the client goes this way.
-class LinkChatWriter final : public translate::ChatWriter {
+// Writes into the chat through the network: what translations and robot
+// answers put into a chat goes this way.
+class NetworkChatWriter : public translate::ChatWriter {
  public:
-  explicit LinkChatWriter(skype::ChatPipeline& chat) : chat_(chat) {}
-  void AddOwnText(std::wstring_view text) override { chat_.AddOwnText(text); }
+  explicit NetworkChatWriter(ChatNetwork& network) : network_(network) {}
+  void AddOwnText(std::wstring_view text) override { network_.AddOwnText(text); }
   void EditMessage(std::int32_t messageId, std::wstring_view text) override {
-    chat_.EditMessage(messageId, text);
+    network_.EditMessage(messageId, text);
   }
   void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
-    chat_.SendChatMessage(chatName, text);
+    network_.SendChatMessage(chatName, text);
+  }
+
+ protected:
+  ChatNetwork& network_;
+};
+
+// The outgoing job's writer on a network that holds the user's messages: the
+// edit that would replace the sent message becomes what the held message is
+// released as, and texts posted meanwhile wait until it is out, so that the
+// chat shows them in the order a network that edits would.
+class HeldMessageWriter final : public NetworkChatWriter {
+ public:
+  using NetworkChatWriter::NetworkChatWriter;
+  void AddOwnText(std::wstring_view) override {}  // nothing written comes back as the user's
+  void EditMessage(std::int32_t, std::wstring_view text) override { replacement_ = std::wstring(text); }
+  void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
+    posts_.push_back({std::wstring(chatName), std::wstring(text)});
+  }
+  void Release(std::int32_t messageId, std::wstring_view reason) {
+    // An empty replacement (the original hidden, its translation posted
+    // instead) goes as typed: a held message always goes out.
+    std::optional<std::wstring> replacement;
+    if (replacement_ && !replacement_->empty()) replacement = std::move(replacement_);
+    network_.ReleaseOwnMessage(messageId, std::move(replacement), reason);
+    for (const auto& [chat, text] : posts_) network_.SendChatMessage(chat, text);
   }
 
  private:
-  skype::ChatPipeline& chat_;
+  std::optional<std::wstring> replacement_;
+  std::vector<std::pair<std::wstring, std::wstring>> posts_;
 };
 
 RoutingSettings RoutingFrom(const settings::Settings& s) {
   return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
 }
 
-translate::ContactLookup LookupIn(const skype::ContactBook& book) {
-  return [&book](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
-    // A copy: the receive thread may change the table meanwhile.
-    const std::optional<skype::Contact> contact = book.ContactByHandle(handle);
+translate::ContactLookup LookupIn(const ChatNetwork& network) {
+  return [&network](std::wstring_view handle) -> std::optional<translate::ContactDetails> {
+    // A copy: the network may change its table meanwhile.
+    const std::optional<Contact> contact = network.ContactByHandle(handle);
     if (!contact) return std::nullopt;
     return translate::ContactDetails{contact->fullName, contact->language};
   };
@@ -110,8 +130,25 @@ translate::ChatJob ChatJobFrom(MessageJob&& job) {
 
 }  // namespace
 
-Engine::Engine(FrontEnd& frontEnd, Options options)
+// What the network reports, turned into the engine's work.
+class Engine::NetworkEvents final : public ChatNetworkEvents {
+ public:
+  explicit NetworkEvents(Engine& engine) : engine_(engine) {}
+  void MessageArrived(const ChatMessage& message) override { engine_.QueueChatMessage(message); }
+  // After every (re)connection the tables are fetched again, on the work
+  // thread; the front-end hears of the connection once they are in.
+  void Connected() override { engine_.work_.Post(WorkRequest::RefreshContacts); }
+  void Disconnected() override {
+    if (!engine_.stopping_) engine_.frontEnd_.LinkStateChanged(LinkState::kDisconnected);
+  }
+
+ private:
+  Engine& engine_;
+};
+
+Engine::Engine(FrontEnd& frontEnd, ChatNetwork& network, settings::Settings settings, Options options)
     : frontEnd_(frontEnd),
+      network_(network),
       options_(std::move(options)),
       reports_(std::make_unique<Reports>(*this)),
       offlineReports_(std::make_unique<OfflineStatus>(*this)),
@@ -120,24 +157,17 @@ Engine::Engine(FrontEnd& frontEnd, Options options)
       work_([this](WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       updates_([this](WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       jobs_(options_.consumers ? *options_.consumers : FeatureConsumers()),
-      link_(linkEvents_, reports_->LinkTrace(), options_.link) {}
+      networkEvents_(std::make_unique<NetworkEvents>(*this)) {
+  settings_.Set(std::move(settings));
+}
 
 Engine::~Engine() {
-  AskThreadsToStop();
+  RequestClose();
   JoinThreads(Clock::time_point::max());
 }
 
-// --- Settings.
-
-void Engine::LoadSettings(const std::filesystem::path& folder) {
-  settings::Settings loaded;
-  settingsFile_ = settings::LoadSettings(folder, loaded);
-  settings_.Set(loaded);
-  saveAtStopPending_ = true;
-}
-
-void Engine::SaveSettings() {
-  if (!settingsFile_.empty()) settings::SaveSettings(settingsFile_, settings_.Get());
+void Engine::SettingsChangedByEngine() {
+  if (options_.settingsChanged) options_.settingsChanged();
 }
 
 // --- Start-up.
@@ -147,59 +177,49 @@ void Engine::StartThread(const std::function<void()>& start) {
     start();
   } catch (const std::system_error&) {
     // Too many processes or too little memory: the feature of that thread is
-    // missing (contact refreshes, jobs, the link); the rest works, and the
-    // settings are still saved at the end.
+    // missing (contact refreshes, jobs, the network); the rest works.
     ShowStatus(L"Can't create the thread!");
   }
 }
 
-void Engine::StartStatusLine() {
+void Engine::Start() {
+  if (started_.exchange(true)) return;
   if (!options_.title.empty()) StartThread([&] { statusCountdown_.Start(); });
-}
-
-void Engine::CreateWebClients() {
-  if (webClients_) return;
-  webClients_ = std::make_unique<net::ServiceClients>();
-  robotChat_ = std::make_unique<LinkChatWriter>(link_.Chat());
-  robot_ = std::make_unique<robot::TalkRobot>(
-      settings_, *robotChat_, *reports_,
-      robot::RobotClients{webClients_->robotClient, webClients_->robotTranslateClient});
-}
-
-void Engine::StartSpeech(const std::filesystem::path& folder) {
-  if (player_) return;
-  StartThread([&] {
-    speechFolder_ = std::make_unique<speech::SpeechFolder>(folder);
-    auto player = std::make_unique<speech::AudioPlayer>(*speechFolder_);
-    player->Start();  // throws when the system refuses the thread: speech stays off
-    player_ = std::move(player);
-  });
-}
-
-void Engine::StartWorkThread() {
+  CreateWebClients();
+  ApplyProxySettings();
+  StartSpeech();
   StartThread([&] {
     work_.Start();
     updates_.Start();
     updates_.Post(WorkRequest::AutomaticUpdateCheck);
   });
-}
-
-void Engine::StartJobProcessor() {
   // The job processor first: a robot thread the system refuses must not also
   // stop translation and speech.
   StartThread([&] { jobs_.Start(); });
-  if (robot_) StartThread([&] { robot_->Start(); });
+  StartThread([&] { robot_->Start(); });
+  frontEnd_.LinkStateChanged(LinkState::kConnecting);
+  StatusShown();
+  StartThread([&] { network_.Start(*networkEvents_); });
 }
 
-void Engine::StartLink() {
-  ShowStatus(L"Connecting to Skype...");
-  StartThread([&] { link_.Start(); });
+void Engine::CreateWebClients() {
+  // Nothing is looked up here: a client looks its host up at its first
+  // request, on the thread that sends it.
+  webClients_ = std::make_unique<net::ServiceClients>();
+  robotChat_ = std::make_unique<NetworkChatWriter>(network_);
+  robot_ = std::make_unique<robot::TalkRobot>(
+      settings_, *robotChat_, *reports_,
+      robot::RobotClients{webClients_->robotClient, webClients_->robotTranslateClient});
 }
 
-void Engine::InstallHooks() {
-  auto hook = [this](const skype::ChatMessage& message) { QueueChatMessage(message); };
-  link_.Chat().SetIncomingHook(hook);
-  link_.Chat().SetOutgoingHook(hook);
+void Engine::StartSpeech() {
+  if (options_.speechFolder.empty()) return;
+  StartThread([&] {
+    speechFolder_ = std::make_unique<speech::SpeechFolder>(options_.speechFolder);
+    auto player = std::make_unique<speech::AudioPlayer>(*speechFolder_);
+    player->Start();  // throws when the system refuses the thread: speech stays off
+    player_ = std::move(player);
+  });
 }
 
 // --- Commands.
@@ -221,7 +241,7 @@ void Engine::ApplyProxySettings() {
 }
 
 void Engine::SendToContact(const std::wstring& handle, const std::wstring& text) {
-  link_.Contacts().OpenChatWith(handle, text);
+  network_.OpenChatWith(handle, text, false);
 }
 
 bool Engine::Broadcast(tools::MassMessage message) {
@@ -243,24 +263,9 @@ void Engine::StopSpeech() {
   if (player_) player_->StopActive();
 }
 
-std::vector<skype::Contact> Engine::Contacts() { return link_.Contacts().Contacts(); }
+// --- Closing.
 
-std::vector<skype::Group> Engine::Groups() { return link_.Contacts().Groups(); }
-
-// --- Stopping.
-
-void Engine::BeginStop() {
-  // The stop first: no queued job starts while the file is written.
-  AskThreadsToStop();
-  if (saveAtStopPending_.exchange(false)) SaveSettings();
-}
-
-bool Engine::Stop(Clock::time_point deadline) {
-  BeginStop();
-  return JoinThreads(deadline);
-}
-
-void Engine::AskThreadsToStop() {
+void Engine::RequestClose() {
   stopping_ = true;
   jobs_.RequestStop();
   if (robot_) robot_->RequestStop();
@@ -270,10 +275,16 @@ void Engine::AskThreadsToStop() {
   offline_.StopAll();                   // ends a translation stuck in a pipeline
 }
 
+bool Engine::Close(Clock::time_point deadline) {
+  RequestClose();
+  return JoinThreads(deadline);
+}
+
 bool Engine::JoinThreads(Clock::time_point deadline) {
   statusCountdown_.Stop();
-  // Also ends a contact refresh that waits for the client's answers.
-  link_.Stop();
+  // Also ends a contact refresh that waits for the network's answers; no
+  // message arrives afterwards.
+  network_.Stop();
   const bool jobsEnded = jobs_.JoinUntil(deadline);
   const bool workEnded = work_.JoinUntil(deadline);
   const bool updatesEnded = updates_.JoinUntil(deadline);
@@ -284,13 +295,6 @@ bool Engine::JoinThreads(Clock::time_point deadline) {
   // this run goes now, once nothing can write into it any more.
   if (speechFolder_ && playerEnded && jobsEnded) speechFolder_->RemoveFallback();
   return jobsEnded && workEnded && updatesEnded && playerEnded && robotEnded;
-}
-
-void Engine::LeaveProcess(const char* reason) {
-  std::fprintf(stderr, "Tessavo: %s; leaving now\n", reason);
-  std::fflush(nullptr);
-  InstanceChannel::RemoveSocketFileNow();  // the instance lock goes with the process
-  std::_Exit(0);
 }
 
 // --- The jobs.
@@ -310,8 +314,8 @@ Engine::Consumers Engine::FeatureConsumers() {
 
 void Engine::RunIncomingTranslation(MessageJob&& job, std::stop_token stop) {
   const settings::Settings s = settings_.Get();
-  const translate::ContactLookup contacts = LookupIn(link_.Contacts());
-  LinkChatWriter chat(link_.Chat());
+  const translate::ContactLookup contacts = LookupIn(network_);
+  NetworkChatWriter chat(network_);
   translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, *reports_};
   context.stop = std::move(stop);
   context.offline = &offline_;
@@ -320,17 +324,23 @@ void Engine::RunIncomingTranslation(MessageJob&& job, std::stop_token stop) {
 }
 
 void Engine::RunOutgoingTranslation(MessageJob&& job, std::stop_token stop) {
-  // The web clients are made before the job processor starts and live until
-  // after it is joined.
-  if (!webClients_) return;
+  const bool held = job.held;
+  const std::int32_t messageId = job.messageId;
   const settings::Settings s = settings_.Get();
-  const translate::ContactLookup contacts = LookupIn(link_.Contacts());
-  LinkChatWriter chat(link_.Chat());
+  const translate::ContactLookup contacts = LookupIn(network_);
+  NetworkChatWriter edits(network_);
+  HeldMessageWriter release(network_);
+  translate::ChatWriter& chat = held ? static_cast<translate::ChatWriter&>(release) : edits;
   translate::OutgoingJobContext context{s, flagCode_.Get(), contacts, *webClients_, chat};
   context.stop = std::move(stop);
   context.offline = &offline_;
   context.status = offlineStatus_.get();
-  translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
+  const translate::OutgoingOutcome outcome =
+      translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
+  if (!held) return;
+  // A held message goes out whatever happened: translated, as typed with
+  // nothing to say, or as typed with the reason.
+  release.Release(messageId, outcome == translate::OutgoingOutcome::kFailed ? kNoTranslation : L"");
 }
 
 void Engine::RunSpeech(MessageJob&& job, std::stop_token stop) {
@@ -352,15 +362,17 @@ void Engine::RunSpeech(MessageJob&& job, std::stop_token stop) {
 std::wstring Engine::SpokenLanguageOf(const std::wstring& author, const settings::Settings& s) {
   const settings::ContactPairList contactLanguages(s.TranslateOnlyList);
   const std::wstring* code = contactLanguages.Find(author);
-  const std::optional<skype::Contact> contact = link_.Contacts().ContactByHandle(author);
+  const std::optional<Contact> contact = network_.ContactByHandle(author);
   return speech::SpokenLanguage(code != nullptr ? *code : std::wstring(), contact ? contact->language : L"");
 }
 
 void Engine::RunRequest(WorkRequest request, std::stop_token stop) {
   switch (request) {
     case WorkRequest::RefreshContacts:
-      link_.RefreshContacts();
+      network_.RefreshContacts();
+      if (stop.stop_requested()) break;
       frontEnd_.ContactsChanged();
+      frontEnd_.LinkStateChanged(LinkState::kConnected);
       break;
     case WorkRequest::MassMessage: {
       tools::MassMessage mass;
@@ -385,6 +397,7 @@ void Engine::RunRequest(WorkRequest request, std::stop_token stop) {
       };
       hooks.storeLastUpdateCheck = [this](std::int64_t now) {
         settings_.Update([now](settings::Settings& s) { s.LastUpdateCheck = now; });
+        SettingsChangedByEngine();
       };
       hooks.notice = [this](net::NoticeKind kind, std::string_view version) {
         frontEnd_.ShowNotice({kind, text::FromUtf8(version), {}});
@@ -396,24 +409,30 @@ void Engine::RunRequest(WorkRequest request, std::stop_token stop) {
   }
 }
 
-void Engine::QueueChatMessage(const skype::ChatMessage& message) {
+void Engine::QueueChatMessage(const ChatMessage& message) {
+  // Closing: a held message stays the network's (see ReleaseOwnMessage).
   if (stopping_) return;
+  const bool held = message.outgoing && network_.capabilities().holdsOwnMessages;
   if (!message.outgoing && TooOldToHandle(message.timestamp, std::time(nullptr))) return;
   // Taken before the message is shown: once the user can see it, a stop
   // silences it.
   const std::uint64_t speechGeneration = player_ ? player_->Generation() : 0;
 
-  const std::optional<skype::Contact> author = link_.Contacts().ContactByHandle(message.fromHandle);
+  const std::optional<Contact> author = network_.ContactByHandle(message.fromHandle);
   const std::wstring header = author && !author->fullName.empty() ? author->fullName : message.fromHandle;
   frontEnd_.ChatLog({header, message.body, !message.outgoing});
 
   MessageJob job{message.messageId,  message.body,    message.outgoing,
                  message.fromHandle, message.partner, message.chatName};
   job.speechGeneration = speechGeneration;
+  job.held = held;
   const RoutingSettings routing = RoutingFrom(settings_.Get());
   if (message.outgoing) {
-    const bool echo = link_.Chat().OwnTexts().ContainsEchoAndTrim(message.body);
-    if (TranslateOwnMessage(routing, echo)) jobs_.Append(JobQueue::OutgoingTranslation, job);
+    const bool echo = network_.IsEchoOfOwnText(message.body);
+    if (TranslateOwnMessage(routing, echo))
+      jobs_.Append(JobQueue::OutgoingTranslation, std::move(job));
+    else if (held)
+      network_.ReleaseOwnMessage(message.messageId, std::nullopt, L"");
     return;
   }
   for (JobQueue queue : IncomingQueues(routing)) jobs_.Append(queue, job);

@@ -1,15 +1,17 @@
 #pragma once
-// Everything that runs behind a front-end: the settings of the run, the link
-// to the client, the work thread with its requests, the job processor and its
+// Everything that runs behind a front-end, on any chat network: the settings
+// of the run, the work thread with its requests, the job processor and its
 // queues, the talk robot, the speech player, the offline translator, the
-// update check and the mass message. It reports through one FrontEnd, is
-// commanded through the calls below (each returns at once: nothing here waits
-// for the network or a busy worker), and ends through Stop.
+// update check and the mass message. It is given a chat network and a
+// front-end, reports through the one FrontEnd, is commanded through the calls
+// below (each returns at once: nothing here waits for the network or a busy
+// worker), starts with Start and ends with Close.
 //
-// A message's path: the link's receive thread hands a chat message to
-// QueueChatMessage, which shows it in the log and appends a job to the queues
-// the settings route it to; the job processor runs one job at a time, and a
-// translation writes its result back into the chat through the link.
+// A message's path: the network hands a chat message to QueueChatMessage,
+// which shows it in the log and appends a job to the queues the settings
+// route it to; the job processor runs one job at a time, and a translation
+// writes its result back into the chat through the network (an edit of the
+// sent message, or the release of a held one).
 
 #include <array>
 #include <atomic>
@@ -22,8 +24,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/chat_network.h"
 #include "engine/front_end.h"
 #include "engine/job_processor.h"
 #include "engine/status_countdown.h"
@@ -32,7 +36,6 @@
 #include "offline/apertium.h"
 #include "robot/talk_robot.h"
 #include "settings/settings.h"
-#include "skype/skype_link.h"
 #include "speech/audio_player.h"
 #include "speech/offline_voice.h"
 #include "speech/speaker.h"
@@ -49,7 +52,6 @@ class Engine {
   using Consumers = std::array<JobProcessor::Consumer, kJobQueueCount>;
 
   struct Options {
-    skype::LinkOptions link;
     // The job routines; the features' routines when not given (tests record).
     std::optional<Consumers> consumers;
     // The automatic update check's pause after start-up.
@@ -58,48 +60,36 @@ class Engine {
     // other status line. Empty: the status line stays as it was last set.
     std::wstring title;
     std::chrono::milliseconds statusHold{5000};
+    // Where speech keeps its audio files (or a private folder beside it;
+    // left-over files are removed). Empty: no speech.
+    std::filesystem::path speechFolder;
+    // Called on a worker thread after the engine changed a setting itself
+    // (the robot, the date of the last update check): the owner keeps the
+    // settings, and may store them. May be empty.
+    std::function<void()> settingsChanged;
   };
 
-  // `frontEnd` must outlive the engine.
-  Engine(FrontEnd& frontEnd, Options options);
-  // Stops and joins every thread, without saving the settings.
+  // `frontEnd` and `network` must outlive the engine. `settings` are the
+  // owner's: the engine keeps them for the run and hands them back through
+  // CurrentSettings.
+  Engine(FrontEnd& frontEnd, ChatNetwork& network, settings::Settings settings, Options options);
+  // Closes with no bound.
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   // --- Settings. The front-end's thread changes them; the workers read a
   // consistent copy at each job.
-
-  // Reads the settings file in `folder` (defaults where there is none); they
-  // are saved there when the engine stops. Once, before the start-up.
-  void LoadSettings(const std::filesystem::path& folder);
-  const std::filesystem::path& SettingsFile() const { return settingsFile_; }
   settings::Settings CurrentSettings() const { return settings_.Get(); }
   void ChangeSettings(const std::function<void(settings::Settings&)>& change) { settings_.Update(change); }
-  // Writes the settings file now.
-  void SaveSettings();
 
-  // --- Start-up, in this order. A thread the system refuses is reported on
-  // the status line ("Can't create the thread!"); the engine runs on without
-  // that feature.
-
-  // The status line's return to the title.
-  void StartStatusLine();
-  // The long-lived web clients, one per service host, and the talk robot that
-  // uses two of them. Nothing is looked up here (a client looks its host up
-  // at its first request, on the thread that sends it).
-  void CreateWebClients();
-  // Prepares the speech folder (`folder`, or a private one beside it;
-  // left-over audio files are removed) and starts the player thread. Without
-  // it speech jobs do nothing.
-  void StartSpeech(const std::filesystem::path& folder);
-  // The work thread and the automatic update check.
-  void StartWorkThread();
-  void StartJobProcessor();
-  // Attaches to the client ("Connecting to Skype...").
-  void StartLink();
-  // From now on the client's chat messages become jobs.
-  void InstallHooks();
+  // Starts everything, once: the status line's return to the title, the web
+  // clients with the proxy of the settings, speech, the work thread and the
+  // update check, the job processor and the robot, and the network (said to
+  // the front-end as LinkState::kConnecting), whose messages become jobs. A
+  // thread the system refuses is reported on the status line ("Can't create
+  // the thread!"); the engine runs on without that feature.
+  void Start();
 
   // --- Commands.
 
@@ -129,29 +119,28 @@ class Engine {
   std::wstring FlagCode() const { return flagCode_.Get(); }
 
   // --- What the front-end shows (copies; the tables change under it).
-  std::vector<skype::Contact> Contacts();
-  std::vector<skype::Group> Groups();
+  std::vector<Contact> Contacts() const { return network_.Contacts(); }
+  std::vector<Group> Groups() const { return network_.Groups(); }
   // The offline translator's pairs, installed when the program started.
   std::span<const offline::ApertiumPair> OfflinePairs() const { return offline_.Pairs(); }
 
-  // --- Stopping.
+  // --- Closing.
 
-  // Saves the settings (once per run, and only once they were loaded) and
-  // asks every thread to stop: queued jobs and requests are dropped, running
+  // Asks everything to stop: queued jobs and requests are dropped, running
   // ones end their waits, web exchanges and child processes. Returns at once.
-  void BeginStop();
-  // BeginStop, then stops the link and joins every thread until `deadline`.
-  // False when one of them had not ended by then; it still runs, nothing it
-  // uses may be destroyed, and the process should leave (LeaveProcess).
-  bool Stop(Clock::time_point deadline = Clock::time_point::max());
-  static constexpr std::chrono::milliseconds kStopBound{600};
-  // The last resort once Stop gave up, or when the display is gone: ends the
-  // process at once, without destructors (they would wait for that worker or
-  // talk to the gone display), after removing what must not outlive it.
-  [[noreturn]] static void LeaveProcess(const char* reason);
+  void RequestClose();
+  // RequestClose, then stops the network and joins every thread until
+  // `deadline`. False when one of them had not ended by then; it still runs,
+  // and nothing it uses may be destroyed (the owner keeps the engine alive,
+  // or leaves the process).
+  bool Close(Clock::time_point deadline = Clock::time_point::max());
+  static constexpr std::chrono::milliseconds kCloseBound{600};
+
+  // Why a held message went as typed when its translation failed.
+  static constexpr std::wstring_view kNoTranslation =
+      L"the service gave no translation (no answer, an error page or a time-out)";
 
   // --- For tests.
-  skype::SkypeLink& Link() { return link_; }
   JobProcessor& Jobs() { return jobs_; }
   robot::TalkRobot* Robot() { return robot_.get(); }
   net::ServiceClients* WebClients() { return webClients_.get(); }
@@ -159,35 +148,29 @@ class Engine {
  private:
   class Reports;
   class OfflineStatus;
-  class LinkEventsToWorkThread : public skype::LinkEvents {
-   public:
-    explicit LinkEventsToWorkThread(WorkThread& work) : work_(work) {}
-    void RequestContactRefresh() override { work_.Post(WorkRequest::RefreshContacts); }
-
-   private:
-    WorkThread& work_;
-  };
+  class NetworkEvents;
 
   // Runs `start`, which starts a thread; when the system cannot create one,
   // says so on the status line.
   void StartThread(const std::function<void()>& start);
-  // The two halves of stopping, without the save.
-  void AskThreadsToStop();
   bool JoinThreads(Clock::time_point deadline);
+  void SettingsChangedByEngine();
+  void CreateWebClients();
+  void StartSpeech();
   Consumers FeatureConsumers();
   void RunIncomingTranslation(MessageJob&& job, std::stop_token stop);
   void RunOutgoingTranslation(MessageJob&& job, std::stop_token stop);
   void RunSpeech(MessageJob&& job, std::stop_token stop);
   void RunRequest(WorkRequest request, std::stop_token stop);
-  void QueueChatMessage(const skype::ChatMessage& message);
+  void QueueChatMessage(const ChatMessage& message);
   // The language `author`'s messages are spoken in by the offline voice.
   std::wstring SpokenLanguageOf(const std::wstring& author, const settings::Settings& s);
 
   FrontEnd& frontEnd_;
+  ChatNetwork& network_;
   const Options options_;
   settings::SettingsStore settings_;
-  std::filesystem::path settingsFile_;
-  std::atomic<bool> saveAtStopPending_{false};  // set by LoadSettings, taken by BeginStop
+  std::atomic<bool> started_{false};
   std::atomic<bool> stopping_{false};
   translate::CurrentFlagCode flagCode_;
   // Before the threads that use them, so that they outlive them.
@@ -202,7 +185,6 @@ class Engine {
   // One check still runs at a time.
   WorkThread updates_;
   JobProcessor jobs_;
-  LinkEventsToWorkThread linkEvents_{work_};
   std::mutex massMessageMutex_;  // guards massMessage_
   tools::MassMessage massMessage_;
   std::unique_ptr<net::ServiceClients> webClients_;
@@ -215,7 +197,9 @@ class Engine {
   std::unique_ptr<speech::AudioPlayer> player_;
   std::unique_ptr<translate::ChatWriter> robotChat_;
   std::unique_ptr<robot::TalkRobot> robot_;  // made with the web clients, which it uses
-  skype::SkypeLink link_;                    // declared last: its threads use everything above
+  // Declared last: the network's threads report to it, and it queues work
+  // for everything above.
+  std::unique_ptr<NetworkEvents> networkEvents_;
 };
 
 }  // namespace engine

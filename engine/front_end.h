@@ -24,6 +24,13 @@ struct Notice {
   std::wstring caption;  // kNoticeMessage: the box's caption; empty for the front-end's usual one
 };
 
+// The chat network's connection, as the front-end shows it.
+enum class LinkState {
+  kConnecting,    // started, not connected yet
+  kConnected,     // connected, and its contacts fetched (ContactsChanged came first)
+  kDisconnected,  // the connection went; the network tries again by itself
+};
+
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
@@ -36,6 +43,7 @@ class FrontEnd {
   virtual void Progress(int percent) = 0;
   // The client's contact and group tables changed: rebuild what shows them.
   virtual void ContactsChanged() = 0;
+  virtual void LinkStateChanged(LinkState state) = 0;
   virtual void ShowNotice(const Notice& notice) = 0;
   // EnableRobot or RobotID changed in the settings (the robot switched itself
   // off, or a random bot was chosen): show the new values.

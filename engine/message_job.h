@@ -17,6 +17,8 @@ struct MessageJob {
   // Active Speech" (or speech switched off) a message from before is not
   // spoken, however long its job waited in the queue.
   std::uint64_t speechGeneration = 0;
+  // The user's own message, held by the network until the engine releases it.
+  bool held = false;
 };
 
 // The queues, in the order the processor serves them.

@@ -11,16 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/chat_network.h"
 #include "skype/command_sink.h"
 
 namespace skype {
 
-struct Contact {
-  std::wstring handle;
-  std::wstring fullName;      // empty until known
-  std::wstring language;      // profile language code; empty until known
-  bool detailsKnown = false;  // the full name or the language has arrived
-};
+// The tables hold the engine's own records: the client's profile language is
+// the contact's language.
+using Contact = engine::Contact;
+using Group = engine::Group;
 
 // A text handed over when its dialog chat opens. A mass message's chats are
 // not brought to the front: the user would otherwise get one window per
@@ -28,13 +27,6 @@ struct Contact {
 struct PendingText {
   std::wstring text;
   bool fromBroadcast = false;
-};
-
-struct Group {
-  int id = 0;
-  std::wstring displayName;
-  std::wstring type;  // "ALL_FRIENDS", "ONLINE_FRIENDS", "CUSTOM_GROUP", ...
-  std::vector<std::wstring> users;
 };
 
 // Id of the friends group made up when friends arrive before any group list;

@@ -38,6 +38,7 @@ class SkypeLink {
 
   LinkState& State() { return state_; }
   ContactBook& Contacts() { return contacts_; }
+  const ContactBook& Contacts() const { return contacts_; }
   ChatPipeline& Chat() { return chat_; }
   Dispatcher& LineDispatcher() { return dispatcher_; }
 

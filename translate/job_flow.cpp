@@ -167,7 +167,7 @@ std::wstring ComposeOutgoingText(Translator translator, const settings::Settings
   return text;
 }
 
-void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context) {
+OutgoingOutcome TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context) {
   const settings::Settings& s = context.settings;
   std::wstring message = job.body;
   text::CleanMessageText(message);
@@ -180,7 +180,7 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
 
   const std::optional<OutgoingCodes> codes =
       ChooseOutgoingCodes(s, contactCode, partnerLanguage, context.currentFlag);
-  if (!codes) return;
+  if (!codes) return OutgoingOutcome::kLeftAsTyped;
 
   const Service& service = ServiceFor(codes->translator);
   Translation result;
@@ -189,11 +189,13 @@ void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context)
   } else {
     result = RunExchange(service, *codes, message, context);
   }
-  if (result.text.empty() || result.text == message) return;
+  if (result.text.empty()) return OutgoingOutcome::kFailed;
+  if (result.text == message) return OutgoingOutcome::kLeftAsTyped;
 
   const std::wstring text = ComposeOutgoingText(service.translator, s, message, result.text,
                                                 result.transliteration, codes->flagCode);
   WriteBack(service, s, job, text, context.chat);
+  return OutgoingOutcome::kWritten;
 }
 
 void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context) {

@@ -121,7 +121,14 @@ struct IncomingJobContext {
   StatusReporter* status = nullptr;
 };
 
-void TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context);
+// What became of the user's message.
+enum class OutgoingOutcome {
+  kWritten,      // its translation was written into the chat
+  kLeftAsTyped,  // nothing to do: no language to translate into, or the translation reads the same
+  kFailed,       // no translation came: the service failed or is missing, or the stop was asked
+};
+
+OutgoingOutcome TranslateOutgoingJob(const ChatJob& job, const OutgoingJobContext& context);
 void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context);
 
 // The text written back for an outgoing translation. `message` is the cleaned

@@ -54,6 +54,7 @@
 #include "engine/engine.h"
 #include "engine/front_end.h"
 #include "net/socket_io.h"
+#include "skype/skype_network.h"
 #include "tests/skype/x11_support.h"
 
 namespace {
@@ -391,6 +392,7 @@ class QuietFrontEnd final : public engine::FrontEnd {
     }
     changed_.notify_all();
   }
+  void LinkStateChanged(engine::LinkState) override {}
   void ShowNotice(const engine::Notice&) override {}
   void RobotSettingsChanged() override {}
 
@@ -490,25 +492,21 @@ int main(int argc, char** argv) {
   QuietFrontEnd frontEnd;
   engine::Engine::Options options;
   options.updatePause = 1h;  // no update check during the run
-  engine::Engine engine(frontEnd, options);
-  engine.ChangeSettings([](settings::Settings& s) {
-    s.Translator = 0;  // Google
-    s.GoogleFromLang = L"en";
-    s.GoogleToLang = L"de";
-    s.SkypeIntegration = 0;  // edit the message in place
-    s.EnableTranslation = 1;
-    s.TranslateIncoming = 0;
-    s.EnableRobot = 0;
-    s.SpeechVoice = 0;
-    s.ShowFlags = 1;
-    s.ManualUpdateCheck = 1;
-  });
+  settings::Settings s;
+  s.Translator = 0;  // Google
+  s.GoogleFromLang = L"en";
+  s.GoogleToLang = L"de";
+  s.SkypeIntegration = 0;  // edit the message in place
+  s.EnableTranslation = 1;
+  s.TranslateIncoming = 0;
+  s.EnableRobot = 0;
+  s.SpeechVoice = 0;
+  s.ShowFlags = 1;
+  s.ManualUpdateCheck = 1;
+  skype::SkypeNetwork network;
+  engine::Engine engine(frontEnd, network, s, options);
   engine.SetFlagCode(L"de");
-  engine.CreateWebClients();
-  engine.StartWorkThread();
-  engine.StartJobProcessor();
-  engine.StartLink();
-  engine.InstallHooks();
+  engine.Start();
   if (!frontEnd.WaitForContacts(20s)) {
     std::fprintf(stderr, "engine outgoing: the link did not attach and refresh its contacts\n");
     return 1;
@@ -618,9 +616,11 @@ int main(int argc, char** argv) {
       "  whole process (the program binary with the Python stand-ins): scripts/bench, or\n"
       "    /usr/bin/python3 bench/translate/outgoing_latency.py build/tessavo\n");
 
-  if (!engine.Stop(Clock::now() + 5s)) {
+  if (!engine.Close(Clock::now() + 5s)) {
+    // A thread still runs and uses the engine: leave without destructors.
     std::fprintf(stderr, "engine outgoing: the engine did not stop in time\n");
-    engine::Engine::LeaveProcess("a thread did not end");
+    std::fflush(nullptr);
+    std::_Exit(1);
   }
   return 0;
 }

@@ -22,14 +22,13 @@ using settings::Settings;
 using window_test::Click;
 using window_test::Fire;
 
-TEST_F(DialogTest, StartUpRunsInOrderWithTheHooksLast) {
+TEST_F(DialogTest, StartUpRunsInOrderWithTheEngineLast) {
   std::filesystem::create_directories(home.path() / "TessavoVarenth");
   testing_support::WriteFile(home.path() / "TessavoVarenth" / "old.mp3", "x");
   testing_support::WriteFile(home.path() / "TessavoVarenth" / "keep.txt", "x");
   TestDialog& dialog = Open();
-  const std::vector<std::string> expected = {
-      "layout", "status countdown", "folders",     "settings",      "web clients", "speech", "controls",
-      "lists",  "pickers",          "work thread", "job processor", "link",        "hooks"};
+  const std::vector<std::string> expected = {"layout", "folders", "settings", "controls",
+                                             "lists",  "pickers", "engine"};
   EXPECT_EQ(dialog.StartupSteps(), expected);
   // Left-over speech files of an earlier run go; other files stay.
   EXPECT_FALSE(std::filesystem::exists(home.path() / "TessavoVarenth" / "old.mp3"));

@@ -141,7 +141,7 @@ TEST_F(LinkedDialogTest, LanguageChosenDuringARefreshGoesToTheContactsRow) {
   list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   d.whileChoosing = [&] {
     // Alice is no longer a friend.
-    skype::ContactBook& book = d.Engine().Link().Contacts();
+    skype::ContactBook& book = d.Network().Link().Contacts();
     const std::vector<skype::Contact> before = book.Contacts();
     std::vector<std::wstring> friends;
     for (const skype::Contact& contact : before)
@@ -174,7 +174,7 @@ TEST_F(LinkedDialogTest, SendingToAContactOpensADialogChatWithCrLfLines) {
   EXPECT_NE(messages.find(R"(Happy birthday,\r\nBruno!")"), std::string::npos) << messages;
   EXPECT_NE(messages.find("bruno"), std::string::npos);
   // The text was recorded as our own once, and its echo has taken it away.
-  EXPECT_TRUE(PumpUntil([&] { return d.Engine().Link().Chat().OwnTexts().Entries().empty(); }));
+  EXPECT_TRUE(PumpUntil([&] { return d.Network().Link().Chat().OwnTexts().Entries().empty(); }));
 }
 
 // Records the jobs the processor runs; the first job waits for the test.
@@ -338,7 +338,7 @@ TEST_F(DialogTest, StoppingTheWorkersRemovesThePrivateSpeechFolder) {
   };
   TestDialog& d = Open();
   EXPECT_EQ(privateFolders(), 1);
-  EXPECT_TRUE(d.Engine().Stop(engine::Engine::Clock::now() + std::chrono::seconds(30)));
+  EXPECT_TRUE(d.Engine().Close(engine::Engine::Clock::now() + std::chrono::seconds(30)));
   EXPECT_EQ(privateFolders(), 0);
   EXPECT_TRUE(fs::is_symlink(tmp / "TessavoVarenth"));
   EXPECT_TRUE(fs::is_empty(elsewhere));

@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/recording_front_end.h"
 #include "net/stand_in_environment.h"
 #include "settings/settings_file.h"
+#include "skype/skype_network.h"
 #include "support/eventually.h"
 #include "support/standin_skype.h"
 #include "support/temp_dir.h"
@@ -26,45 +28,10 @@ namespace engine {
 namespace {
 
 using namespace std::chrono_literals;
+using engine_testing::Recorder;
 using testing_support::Eventually;
 
 const auto* const theEnvironment = testing::AddGlobalTestEnvironment(new net_testing::StandInEnvironment());
-
-// What the engine reported, in order, for any thread to add to.
-class Recorder final : public FrontEnd {
- public:
-  void StatusLine(const std::wstring& text) override { Add(statuses_, text); }
-  void LogLine(const std::wstring& text) override { Add(logLines_, text); }
-  void ChatLog(const ChatLogEntry& entry) override {
-    Add(chatLog_, (entry.incoming ? L"in " : L"out ") + entry.header + L": " + entry.body);
-  }
-  void Progress(int percent) override { Add(progress_, percent); }
-  void ContactsChanged() override { Add(contactsChanged_, true); }
-  void ShowNotice(const Notice& notice) override { Add(notices_, notice.text); }
-  void RobotSettingsChanged() override {}
-
-  std::vector<std::wstring> Statuses() const { return Get(statuses_); }
-  std::vector<std::wstring> ChatLogLines() const { return Get(chatLog_); }
-  std::vector<int> ProgressSteps() const { return Get(progress_); }
-  bool ContactsWereChanged() const { return !Get(contactsChanged_).empty(); }
-
- private:
-  template <class T>
-  void Add(std::vector<T>& list, T value) {
-    std::lock_guard lock(mutex_);
-    list.push_back(std::move(value));
-  }
-  template <class T>
-  std::vector<T> Get(const std::vector<T>& list) const {
-    std::lock_guard lock(mutex_);
-    return list;
-  }
-
-  mutable std::mutex mutex_;  // guards every list
-  std::vector<std::wstring> statuses_, logLines_, chatLog_, notices_;
-  std::vector<int> progress_;
-  std::vector<bool> contactsChanged_;
-};
 
 class EngineTest : public testing::Test {
  protected:
@@ -85,17 +52,13 @@ class EngineTest : public testing::Test {
     options.title = L"Title";
     options.statusHold = 50ms;
     options.updatePause = 1h;  // no update check in these tests
-    engine = std::make_unique<Engine>(recorder, options);
-    engine->StartStatusLine();
-    engine->LoadSettings(home.path() / "settings");
-    engine->CreateWebClients();
-    engine->StartSpeech(home.path() / "speech");
-    engine->StartWorkThread();
-    engine->StartJobProcessor();
-    engine->StartLink();
-    engine->InstallHooks();
+    options.speechFolder = home.path() / "speech";
+    settings::Settings loaded;
+    settings::LoadSettings(home.path() / "settings", loaded);
+    engine = std::make_unique<Engine>(recorder, network, loaded, options);
+    engine->Start();
     EXPECT_TRUE(skype.Ready());
-    EXPECT_TRUE(Eventually([&] { return recorder.ContactsWereChanged(); }, 60s)) << "never attached";
+    EXPECT_TRUE(Eventually([&] { return recorder.Connected(); }, 60s)) << "never attached";
     return *engine;
   }
 
@@ -123,6 +86,7 @@ class EngineTest : public testing::Test {
   testing_support::TempDir home;
   testing_support::StandInSkype skype;
   Recorder recorder;
+  skype::SkypeNetwork network;
   std::unique_ptr<Engine> engine;
   std::string oldPath;
 };
@@ -140,21 +104,21 @@ TEST_F(EngineTest, TranslatesTheUsersMessageAndReportsWhatItDid) {
   EXPECT_TRUE(Eventually([&] { return Client("body " + typed) == translated; }, 30s))
       << Client("body " + typed);
 
-  // Everything went through the one front-end: the attach, the message in the
-  // log, and the title back on the status line after its hold.
-  const std::vector<std::wstring> statuses = recorder.Statuses();
-  EXPECT_NE(std::find(statuses.begin(), statuses.end(), L"Connecting to Skype..."), statuses.end());
-  EXPECT_TRUE(Eventually([&] { return recorder.Statuses().back() == L"Title"; }, 10s));
+  // Everything went through the one front-end: the attach (the tables in
+  // before the connection is said), the message in the log, and the title
+  // back on the status line after its hold.
+  EXPECT_EQ(recorder.Events(), (std::vector<std::wstring>{L"connecting", L"contacts changed", L"connected"}));
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const std::vector<std::wstring> statuses = recorder.Statuses();
+        return !statuses.empty() && statuses.back() == L"Title";
+      },
+      10s));
   const std::vector<std::wstring> log = recorder.ChatLogLines();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.front(), L"out demo.user: Hello");
 
-  // The settings are saved when the engine stops, with what changed meanwhile.
-  e.ChangeSettings([](settings::Settings& s) { s.RobotID = L"changed"; });
-  EXPECT_TRUE(e.Stop(Engine::Clock::now() + Engine::kStopBound));
-  settings::Settings saved;
-  settings::LoadSettings(e.SettingsFile().parent_path(), saved);
-  EXPECT_EQ(saved.RobotID, L"changed");
+  EXPECT_TRUE(e.Close(Engine::Clock::now() + Engine::kCloseBound));
 }
 
 // Quitting never waits for a worker: a translation whose service never
@@ -184,7 +148,7 @@ TEST_F(EngineTest, StopEndsAHangingRequestAPlaybackAndABroadcastWithinTheBound) 
   ASSERT_TRUE(Eventually([&] { return !recorder.ProgressSteps().empty(); }, 30s))
       << "the broadcast never began";
 
-  EXPECT_TRUE(e.Stop(Engine::Clock::now() + Engine::kStopBound)) << "a worker outlived the bound";
+  EXPECT_TRUE(e.Close(Engine::Clock::now() + Engine::kCloseBound)) << "a worker outlived the bound";
   EXPECT_LT(recorder.ProgressSteps().back(), 100) << "the broadcast ran to its end";
   EXPECT_TRUE(testing_support::ProcessEnded(player)) << "the player still plays";
   EXPECT_EQ(Client("body " + typed), "Hello") << "the chat stays as it was";

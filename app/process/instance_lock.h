@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace engine {
+namespace process {
 
 class InstanceLock {
  public:
@@ -31,4 +31,4 @@ class InstanceLock {
   State state_ = State::kUnavailable;
 };
 
-}  // namespace engine
+}  // namespace process

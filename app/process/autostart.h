@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace engine {
+namespace process {
 
 // $XDG_CONFIG_HOME/autostart, or $HOME/.config/autostart when XDG_CONFIG_HOME
 // is unset, empty or relative (the base directory rules ignore relative
@@ -33,4 +33,4 @@ bool AutostartEntryExists(const std::filesystem::path& folder);
 std::optional<std::string> SetAutostart(const std::filesystem::path& folder, bool enable,
                                         const std::filesystem::path& program);
 
-}  // namespace engine
+}  // namespace process

@@ -1,4 +1,4 @@
-#include "engine/instance_lock.h"
+#include "app/process/instance_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-namespace engine {
+namespace process {
 
 InstanceLock::InstanceLock(const std::filesystem::path& path) {
   // Close-on-exec: a player or translator we start must not keep holding the
@@ -27,4 +27,4 @@ InstanceLock::~InstanceLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-}  // namespace engine
+}  // namespace process

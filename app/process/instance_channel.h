@@ -13,7 +13,7 @@
 
 #include "base/cancellation.h"
 
-namespace engine {
+namespace process {
 
 class InstanceChannel {
  public:
@@ -53,4 +53,4 @@ class InstanceChannel {
   base::StoppableThread thread_;
 };
 
-}  // namespace engine
+}  // namespace process

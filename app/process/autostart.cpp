@@ -1,4 +1,4 @@
-#include "engine/autostart.h"
+#include "app/process/autostart.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace engine {
+namespace process {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ std::optional<std::string> SetAutostart(const fs::path& folder, bool enable, con
   return std::nullopt;
 }
 
-}  // namespace engine
+}  // namespace process

@@ -1,4 +1,4 @@
-#include "engine/signal_watcher.h"
+#include "app/process/signal_watcher.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace engine {
+namespace process {
 namespace {
 
 // The write end of the pipe of the one live watcher, for the handler.
@@ -88,4 +88,4 @@ void SignalWatcher::Run(std::stop_token stop) {
   }
 }
 
-}  // namespace engine
+}  // namespace process

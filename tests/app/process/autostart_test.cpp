@@ -1,4 +1,4 @@
-#include "engine/autostart.h"
+#include "app/process/autostart.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -31,19 +31,19 @@ std::string Read(const fs::path& file) {
 }
 
 TEST(Autostart, FolderFollowsTheBaseDirectoryRules) {
-  EXPECT_EQ(engine::AutostartFolder("/x/conf", "/home/u"), fs::path("/x/conf/autostart"));
+  EXPECT_EQ(process::AutostartFolder("/x/conf", "/home/u"), fs::path("/x/conf/autostart"));
   // Unset, empty and relative values fall back to ~/.config.
-  EXPECT_EQ(engine::AutostartFolder(nullptr, "/home/u"), fs::path("/home/u/.config/autostart"));
-  EXPECT_EQ(engine::AutostartFolder("", "/home/u"), fs::path("/home/u/.config/autostart"));
-  EXPECT_EQ(engine::AutostartFolder("conf", "/home/u"), fs::path("/home/u/.config/autostart"));
+  EXPECT_EQ(process::AutostartFolder(nullptr, "/home/u"), fs::path("/home/u/.config/autostart"));
+  EXPECT_EQ(process::AutostartFolder("", "/home/u"), fs::path("/home/u/.config/autostart"));
+  EXPECT_EQ(process::AutostartFolder("conf", "/home/u"), fs::path("/home/u/.config/autostart"));
 }
 
 TEST(Autostart, ExecQuotesTheReservedCharacters) {
-  const std::string entry = engine::AutostartEntry("/opt/my \"x\" $d/tessavo");
+  const std::string entry = process::AutostartEntry("/opt/my \"x\" $d/tessavo");
   EXPECT_NE(entry.find("\nExec=\"/opt/my \\\\\"x\\\\\" \\\\$d/tessavo\"\n"), std::string::npos) << entry;
   EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u);
   // "%u" would be a field code, replaced by the session with a file name.
-  EXPECT_NE(engine::AutostartEntry("/opt/100%u/tessavo").find("\nExec=\"/opt/100%%u/tessavo\"\n"),
+  EXPECT_NE(process::AutostartEntry("/opt/100%u/tessavo").find("\nExec=\"/opt/100%%u/tessavo\"\n"),
             std::string::npos);
 }
 
@@ -54,10 +54,10 @@ TEST(Autostart, APlantedLinkIsNotFollowed) {
   fs::create_directories(folder);
   const fs::path victim = root.path / "victim";
   std::ofstream(victim) << "keep";
-  fs::create_symlink(victim, folder / (std::string(engine::kAutostartFileName) + ".part"));
-  ASSERT_EQ(engine::SetAutostart(folder, true, "/usr/bin/tessavo"), std::nullopt);
+  fs::create_symlink(victim, folder / (std::string(process::kAutostartFileName) + ".part"));
+  ASSERT_EQ(process::SetAutostart(folder, true, "/usr/bin/tessavo"), std::nullopt);
   EXPECT_EQ(Read(victim), "keep");
-  EXPECT_EQ(Read(folder / engine::kAutostartFileName), engine::AutostartEntry("/usr/bin/tessavo"));
+  EXPECT_EQ(Read(folder / process::kAutostartFileName), process::AutostartEntry("/usr/bin/tessavo"));
 }
 
 TEST(Autostart, LaunchPathIsTheInstalledLinkOnlyWhenItLeadsHere) {
@@ -68,26 +68,26 @@ TEST(Autostart, LaunchPathIsTheInstalledLinkOnlyWhenItLeadsHere) {
   const fs::path exe = lib / "tessavo";
   std::ofstream(exe) << "x";
   // No link yet: the executable itself.
-  EXPECT_EQ(engine::LaunchPath(exe), exe);
+  EXPECT_EQ(process::LaunchPath(exe), exe);
   fs::create_symlink("../lib/tessavo-varenth/tessavo", root.path / "bin" / "tessavo");
-  EXPECT_EQ(engine::LaunchPath(exe), root.path / "bin" / "tessavo");
+  EXPECT_EQ(process::LaunchPath(exe), root.path / "bin" / "tessavo");
   // A build folder is not an installation.
   const fs::path built = root.path / "build" / "tessavo";
-  EXPECT_EQ(engine::LaunchPath(built), built);
+  EXPECT_EQ(process::LaunchPath(built), built);
 }
 
 TEST(Autostart, WritesAndRemovesTheEntryCreatingTheFolder) {
   TempDir root;
   const fs::path folder = root.path / "conf" / "autostart";
-  EXPECT_FALSE(engine::AutostartEntryExists(folder));
-  ASSERT_EQ(engine::SetAutostart(folder, true, "/usr/bin/tessavo"), std::nullopt);
-  EXPECT_TRUE(engine::AutostartEntryExists(folder));
-  EXPECT_EQ(Read(folder / engine::kAutostartFileName), engine::AutostartEntry("/usr/bin/tessavo"));
+  EXPECT_FALSE(process::AutostartEntryExists(folder));
+  ASSERT_EQ(process::SetAutostart(folder, true, "/usr/bin/tessavo"), std::nullopt);
+  EXPECT_TRUE(process::AutostartEntryExists(folder));
+  EXPECT_EQ(Read(folder / process::kAutostartFileName), process::AutostartEntry("/usr/bin/tessavo"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-  ASSERT_EQ(engine::SetAutostart(folder, false, "/usr/bin/tessavo"), std::nullopt);
-  EXPECT_FALSE(engine::AutostartEntryExists(folder));
+  ASSERT_EQ(process::SetAutostart(folder, false, "/usr/bin/tessavo"), std::nullopt);
+  EXPECT_FALSE(process::AutostartEntryExists(folder));
   // Removing what is not there is no failure.
-  EXPECT_EQ(engine::SetAutostart(folder, false, "/usr/bin/tessavo"), std::nullopt);
+  EXPECT_EQ(process::SetAutostart(folder, false, "/usr/bin/tessavo"), std::nullopt);
 }
 
 TEST(Autostart, AFolderThatCannotBeMadeOrWrittenIsReported) {
@@ -95,15 +95,15 @@ TEST(Autostart, AFolderThatCannotBeMadeOrWrittenIsReported) {
   // A file where the configuration folder should be: no one, not even root,
   // can make a folder under it.
   std::ofstream(root.path / "conf") << "x";
-  const auto created = engine::SetAutostart(root.path / "conf" / "autostart", true, "/usr/bin/tessavo");
+  const auto created = process::SetAutostart(root.path / "conf" / "autostart", true, "/usr/bin/tessavo");
   ASSERT_TRUE(created.has_value());
   EXPECT_NE(created->find("conf/autostart"), std::string::npos) << *created;
   // A directory where the entry should be: it cannot be written over.
-  fs::create_directories(root.path / "auto" / engine::kAutostartFileName);
-  const auto written = engine::SetAutostart(root.path / "auto", true, "/usr/bin/tessavo");
+  fs::create_directories(root.path / "auto" / process::kAutostartFileName);
+  const auto written = process::SetAutostart(root.path / "auto", true, "/usr/bin/tessavo");
   ASSERT_TRUE(written.has_value());
-  EXPECT_FALSE(engine::AutostartEntryExists(root.path / "auto"));
-  EXPECT_FALSE(fs::exists(root.path / "auto" / (std::string(engine::kAutostartFileName) + ".part")));
+  EXPECT_FALSE(process::AutostartEntryExists(root.path / "auto"));
+  EXPECT_FALSE(fs::exists(root.path / "auto" / (std::string(process::kAutostartFileName) + ".part")));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The channel by which a second start reaches the running instance.
 
-#include "engine/instance_channel.h"
+#include "app/process/instance_channel.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "engine/instance_lock.h"
+#include "app/process/instance_lock.h"
 #include "support/temp_dir.h"
 
-namespace engine {
+namespace process {
 namespace {
 
 using namespace std::chrono_literals;
@@ -114,4 +114,4 @@ TEST(InstanceChannel, TheSocketFileCanBeRemovedBeforeAnAbruptEnd) {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace process

@@ -1,4 +1,4 @@
-#include "engine/instance_channel.h"
+#include "app/process/instance_channel.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-namespace engine {
+namespace process {
 namespace {
 
 constexpr char kShowRequest[] = "show\n";
@@ -184,4 +184,4 @@ bool InstanceChannel::AskToShow(const std::filesystem::path& path, std::chrono::
   }
 }
 
-}  // namespace engine
+}  // namespace process

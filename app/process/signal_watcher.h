@@ -13,7 +13,7 @@
 
 #include "base/cancellation.h"
 
-namespace engine {
+namespace process {
 
 class SignalWatcher {
  public:
@@ -42,4 +42,4 @@ class SignalWatcher {
   base::StoppableThread thread_;
 };
 
-}  // namespace engine
+}  // namespace process

@@ -1,0 +1,118 @@
+// The engine on a chat network of the test's own, without an X server: what
+// it writes back depends on what the network declares it does with the
+// user's own message (edited after sending, or held until released), and
+// what the network reports reaches the front-end.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "fake_network.h"
+#include "net/stand_in_environment.h"
+#include "recording_front_end.h"
+#include "support/eventually.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+using engine_testing::FakeNetwork;
+using engine_testing::Recorder;
+using testing_support::Eventually;
+
+const auto* const theEnvironment = testing::AddGlobalTestEnvironment(new net_testing::StandInEnvironment());
+
+constexpr ChatNetwork::Capabilities kEdits{.editsSentMessages = true, .holdsOwnMessages = false};
+constexpr ChatNetwork::Capabilities kHolds{.editsSentMessages = false, .holdsOwnMessages = true};
+
+// Google from English into German, the translation written under the
+// original, nothing else switched on.
+settings::Settings GoogleToGerman() {
+  settings::Settings s;
+  s.EnableTranslation = 1;
+  s.Translator = 0;
+  s.SkypeIntegration = 0;
+  s.GoogleFromLang = L"en";
+  s.GoogleToLang = L"de";
+  s.ShowFlags = 0;
+  s.HideOriginalMessages = 0;
+  s.TranslateIncoming = 0;
+  s.EnableRobot = 0;
+  s.SpeechVoice = 0;
+  s.ManualUpdateCheck = 1;
+  return s;
+}
+
+ChatMessage Own(std::int32_t id, std::wstring body) {
+  return {id, std::move(body), true, L"me", L"alice", L"#me/$alice;1", 0};
+}
+
+class EngineOnANetwork : public testing::Test {
+ protected:
+  ~EngineOnANetwork() override { net_testing::theStandIn->Control("reset"); }
+
+  Engine& Start(FakeNetwork& network, settings::Settings s) {
+    Engine::Options options;
+    options.updatePause = 1h;  // no update check in these tests
+    engine_ = std::make_unique<Engine>(recorder, network, std::move(s), options);
+    engine_->Start();
+    return *engine_;
+  }
+
+  Recorder recorder;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(EngineOnANetwork, TheUsersMessageIsEditedOrReleasedAsTheNetworkDeclares) {
+  const struct {
+    const char* name;
+    ChatNetwork::Capabilities capabilities;
+    const char* service;  // the Google stand-in's behaviour
+    bool translate;       // EnableTranslation
+    std::wstring written;
+  } cases[] = {
+      {"edited in place once translated", kEdits, "normal", true, L"edit 7: Hello\r\n( Hallo )"},
+      {"released with its translation", kHolds, "normal", true, L"release 7: Hello\r\n( Hallo )"},
+      // A held message always goes out: as typed, saying why.
+      {"released as typed when the service fails", kHolds, "error", true,
+       L"release 7: (as typed) | " + std::wstring(Engine::kNoTranslation)},
+      {"released at once when translation is off", kHolds, "normal", false, L"release 7: (as typed)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    net_testing::theStandIn->Control(std::string("misbehave?endpoint=google&mode=") + c.service);
+    FakeNetwork network(c.capabilities);
+    settings::Settings s = GoogleToGerman();
+    s.EnableTranslation = c.translate ? 1 : 0;
+    Engine& engine = Start(network, s);
+    ASSERT_TRUE(network.Deliver(Own(7, L"Hello")));
+    EXPECT_TRUE(Eventually([&] { return !network.Writes().empty(); }, 30s));
+    EXPECT_TRUE(engine.Close(Engine::Clock::now() + Engine::kCloseBound));
+    EXPECT_EQ(network.Writes(), std::vector<std::wstring>{c.written});
+    engine_.reset();
+    net_testing::theStandIn->Control("reset");
+  }
+}
+
+TEST_F(EngineOnANetwork, AConnectionFetchesTheContactsBeforeItIsSaid) {
+  FakeNetwork network(kHolds);
+  network.SetContacts({{L"alice", L"Alice Liddell", L"de", true}});
+  Engine& engine = Start(network, GoogleToGerman());
+  ASSERT_TRUE(network.Connect());
+  EXPECT_TRUE(Eventually([&] { return recorder.Connected(); }, 30s));
+  EXPECT_EQ(recorder.Events(), (std::vector<std::wstring>{L"connecting", L"contacts changed", L"connected"}));
+  EXPECT_EQ(network.Writes(), std::vector<std::wstring>{L"refresh"});
+  // A received message is shown under the contact's name the network knows.
+  ChatMessage received{8, L"Guten Tag", false, L"alice", L"alice", L"#me/$alice;1", std::time(nullptr)};
+  ASSERT_TRUE(network.Deliver(received));
+  EXPECT_TRUE(Eventually([&] { return !recorder.ChatLogLines().empty(); }, 10s));
+  EXPECT_EQ(recorder.ChatLogLines().front(), L"in Alice Liddell: Guten Tag");
+  EXPECT_TRUE(engine.Close(Engine::Clock::now() + Engine::kCloseBound));
+  EXPECT_FALSE(network.Deliver(received)) << "the network still reports to a closed engine";
+}
+
+}  // namespace
+}  // namespace engine
