@@ -1,5 +1,7 @@
 #include "offline/stream_format.h"
 
+#include <algorithm>
+
 #include "text/text_codec.h"
 
 namespace offline {
@@ -89,6 +91,155 @@ class WordCounter {
 
 bool IsSpace(wchar_t c) { return c == L' ' || (c < 0x20 && c != 0); }
 
+bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsAsciiAlnum(wchar_t c) { return IsAsciiLetter(c) || IsDigit(c); }
+
+// The characters of an e-mail address's local part, as people write them.
+bool IsLocalPartCharacter(wchar_t c) {
+  return IsAsciiAlnum(c) || c == L'.' || c == L'_' || c == L'%' || c == L'+' || c == L'-';
+}
+
+// A link, address or @name begins only where no ASCII word or address is
+// glued on before it: the "@b" of "a@b" is no @name, and the address in
+// "a.b@c.example" begins at the 'a'. Text in a script without spaces may run
+// straight into one.
+bool IsLinkStart(std::wstring_view text, std::size_t i) {
+  return i == 0 || (!IsLocalPartCharacter(text[i - 1]) && text[i - 1] != L'@');
+}
+
+// What a link can hold: anything up to a space (a no-break one too, as typed
+// before a French colon), a control character or a character that is never
+// part of one. '*', '#' and '~' are (a fragment, a home folder).
+bool IsLinkCharacter(wchar_t c) {
+  if (c == L'*' || c == L'#' || c == L'~') return true;
+  return c != 0 && c != 0xA0 && !GoesInSuperblank(c) && c != L'<' && c != L'>' && c != L'"' && c != L'`';
+}
+
+// What ends a sentence or a phrase, or marks text up, right after a link
+// rather than belonging to it.
+bool IsTrailingPunctuation(wchar_t c) {
+  switch (c) {
+    case L'.':
+    case L',':
+    case L':':
+    case L';':
+    case L'!':
+    case L'?':
+    case L'\'':
+    case L'*':
+    case L'_':
+    case L'~':
+      return true;
+    default:
+      return c >= 0x80 && !IsWordCharacter(c);  // "»", "”", "。", "，", "…"
+  }
+}
+
+// The end of the link whose first character is text[begin], with the
+// punctuation that follows it in the sentence left out: "(see
+// http://a.example/x)." ends at the 'x', while ")" stays on a link that opens
+// its own bracket, as in "http://a.example/Foo_(bar)".
+std::size_t LinkEnd(std::wstring_view text, std::size_t begin) {
+  std::size_t end = begin;
+  long parentheses = 0, brackets = 0, braces = 0;
+  for (; end < text.size() && IsLinkCharacter(text[end]); ++end) {
+    parentheses += text[end] == L'(' ? 1 : text[end] == L')' ? -1 : 0;
+    brackets += text[end] == L'[' ? 1 : text[end] == L']' ? -1 : 0;
+    braces += text[end] == L'{' ? 1 : text[end] == L'}' ? -1 : 0;
+  }
+  while (end > begin) {
+    const wchar_t c = text[end - 1];
+    if (c == L')' && parentheses < 0)
+      ++parentheses;
+    else if (c == L']' && brackets < 0)
+      ++brackets;
+    else if (c == L'}' && braces < 0)
+      ++braces;
+    else if (!IsTrailingPunctuation(c))
+      break;
+    --end;
+  }
+  return end;
+}
+
+// The end of a domain name of two labels or more ("mail.example") beginning at
+// text[begin], the last one of two letters or more and nothing else; `begin`
+// when there is none.
+std::size_t DomainEnd(std::wstring_view text, std::size_t begin) {
+  const auto isLabelCharacter = [](wchar_t c) { return c == L'-' || IsWordCharacter(c); };
+  std::size_t end = begin, labels = 0, lastLabel = begin;
+  while (end < text.size() && isLabelCharacter(text[end])) {
+    lastLabel = end;
+    while (end < text.size() && isLabelCharacter(text[end])) ++end;
+    ++labels;
+    if (end + 1 < text.size() && text[end] == L'.' && isLabelCharacter(text[end + 1])) ++end;
+  }
+  const auto isLetter = [](wchar_t c) { return IsWordCharacter(c) && !IsDigit(c); };
+  if (labels < 2 || end - lastLabel < 2 ||
+      !std::all_of(text.begin() + lastLabel, text.begin() + end, isLetter))
+    return begin;
+  return end;
+}
+
+// The end of the link ("scheme://…", "www.…"), e-mail address or @name that
+// begins at text[i]; `i` when none does. These reach the partner as they were
+// typed: the stages would translate the words in them ("good.example/morning").
+std::size_t PassThroughEnd(std::wstring_view text, std::size_t i) {
+  if (!IsLinkStart(text, i)) return i;
+  const std::wstring_view rest = text.substr(i);
+  // scheme://…: a letter, then letters, digits, '+', '-' and '.'.
+  std::size_t scheme = 0;
+  if (IsAsciiLetter(rest.front()))
+    while (scheme < rest.size() && (IsAsciiAlnum(rest[scheme]) || rest[scheme] == L'+' ||
+                                    rest[scheme] == L'-' || rest[scheme] == L'.'))
+      ++scheme;
+  if (scheme > 0 && rest.substr(scheme).starts_with(L"://")) {
+    const std::size_t end = LinkEnd(text, i);
+    return end > i + scheme + 3 ? end : i;
+  }
+  // www.…, in either case.
+  const auto isW = [](wchar_t c) { return c == L'w' || c == L'W'; };
+  if (rest.size() > 4 && isW(rest[0]) && isW(rest[1]) && isW(rest[2]) && rest[3] == L'.' &&
+      IsWordCharacter(rest[4]))
+    return LinkEnd(text, i);
+  // @name, and @name@server.example.
+  if (rest.front() == L'@') {
+    const auto isNameCharacter = [](wchar_t c) { return c == L'_' || IsWordCharacter(c); };
+    std::size_t end = i + 1;
+    while (end < text.size() && (isNameCharacter(text[end]) ||
+                                 ((text[end] == L'.' || text[end] == L'-') && end + 1 < text.size() &&
+                                  end > i + 1 && isNameCharacter(text[end + 1]))))
+      ++end;
+    if (end == i + 1) return i;
+    if (end + 1 < text.size() && text[end] == L'@') {
+      const std::size_t domain = DomainEnd(text, end + 1);
+      if (domain > end + 1) return domain;
+    }
+    return end;
+  }
+  // local@domain.example
+  std::size_t at = i;
+  while (at < text.size() && IsLocalPartCharacter(text[at])) ++at;
+  if (at > i && text[i] != L'.' && at < text.size() && text[at] == L'@') {
+    const std::size_t domain = DomainEnd(text, at + 1);
+    if (domain > at + 1) return domain;
+  }
+  return i;
+}
+
+// `part` in a superblank: the NULs dropped, and the reserved characters
+// escaped, since inside a superblank the stages would still read an unescaped
+// '^' as a word's start (and '[', ']', '\\' as their own).
+void AppendSuperblank(std::wstring& out, std::wstring_view part) {
+  out += L'[';
+  for (const wchar_t c : part) {
+    if (c == 0) continue;
+    if (IsReserved(c)) out += L'\\';
+    out += c;
+  }
+  out += L']';
+}
+
 }  // namespace
 
 std::string EncodeForStream(std::wstring_view text, std::string_view tag, std::size_t longestWord) {
@@ -109,22 +260,36 @@ std::string EncodeForStream(std::wstring_view text, std::string_view tag, std::s
         out.append(L"[").append(run).append(L"]");
     } else {
       // A run of word and punctuation characters up to the next space: the
-      // unit whose length the analyser is slow on.
+      // unit whose length the analyser is slow on. A link in it is taken
+      // whole, with any '*', '#' and '~' it holds.
       std::size_t end = i;
       std::size_t length = 0;
-      for (; end < text.size() && (text[end] == 0 || !GoesInSuperblank(text[end])); ++end)
-        if (text[end] != 0) ++length;
-      const bool passThrough = length > longestWord;
-      // Inside a superblank the stages would still read an unescaped '^' as a
-      // word's start (and '[', ']', '\\' as their own); escaped, every
-      // reserved character comes through as it was.
-      if (passThrough) out += L'[';
-      for (; i < end; ++i) {
-        if (text[i] == 0) continue;
-        if (IsReserved(text[i])) out += L'\\';
-        out += text[i];
+      while (end < text.size() && (text[end] == 0 || !GoesInSuperblank(text[end]))) {
+        const std::size_t link = PassThroughEnd(text, end);
+        if (link > end) {
+          length += link - end;
+          end = link;
+        } else {
+          if (text[end] != 0) ++length;
+          ++end;
+        }
       }
-      if (passThrough) out += L']';
+      if (length > longestWord) {
+        AppendSuperblank(out, text.substr(i, end - i));
+        i = end;
+      }
+      while (i < end) {
+        if (const std::size_t link = PassThroughEnd(text, i); link > i) {
+          AppendSuperblank(out, text.substr(i, link - i));
+          i = link;
+        } else {
+          if (text[i] != 0) {
+            if (IsReserved(text[i])) out += L'\\';
+            out += text[i];
+          }
+          ++i;
+        }
+      }
     }
   }
   out += L".[";

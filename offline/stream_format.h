@@ -9,6 +9,9 @@
 // than the word's length (a run of 40,000 digits takes it seconds), so a run
 // of more than `longestWord` characters between spaces — a link, a number, a
 // key pasted into the chat — goes in a superblank and comes back as it was.
+// Links ("scheme://…", "www.…"), e-mail addresses and @names travel the same
+// way, whatever their length, without the punctuation that follows them in
+// the sentence: the stages would otherwise translate the words in them.
 //
 // On the way back, Apertium marks a word it could not translate with '*'
 // (unknown to the analyser), '#' (no form to generate) or '@' (not in the
@@ -38,7 +41,8 @@ inline constexpr std::size_t kLongestWord = 100;
 // answer can be told from a late answer to an earlier message. NUL characters,
 // the stages' flush marks, are dropped. A run of more than `longestWord`
 // characters other than spaces and control characters (the NULs dropped
-// from it not counted) travels whole in a superblank of its own.
+// from it not counted) travels whole in a superblank of its own, and so does
+// each link, e-mail address and @name.
 std::string EncodeForStream(std::wstring_view text, std::string_view tag,
                             std::size_t longestWord = kLongestWord);
 

@@ -137,6 +137,43 @@ TEST_F(RealPair, ALongRunPassesThroughAndTheRestIsTranslated) {
   EXPECT_EQ(offline::TranslateReceived(roomy, letters, L"en", L""), std::nullopt);
 }
 
+// Links, addresses and @names are not translated (the words in them would
+// be), and the sentence around them is, with its spacing and punctuation.
+TEST_F(RealPair, LinksAddressesAndNamesComeBackAsTyped) {
+  const auto result =
+      English(L"Good morning, see http://good.example/morning and mail me at ann@mail.example or ask @bob.");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(
+      result->text,
+      L"Buenos d\u00edas, ve http://good.example/morning y correo me en ann@mail.example o pedir @bob.");
+  EXPECT_EQ(result->unknown, 0u);
+
+  const std::wstring_view cases[][2] = {
+      // An @name opening the message, with a colon after it.
+      {L"@bob: Hello, the dog is big.", L"@bob: Hola, el perro es grande."},
+      // A link at the very start, its colon left to the sentence.
+      {L"www.a.example/good: The dog is big.", L"www.a.example/good: El perro es grande."},
+      // A link in brackets that has brackets of its own.
+      {L"The dog (see http://a.example/Dog_(pet)) is big.",
+       L"El perro (ve http://a.example/Dog_(pet)) es grande."},
+      // A www. host with a comma after it, in a message with no full stop.
+      {L"Read www.good.example/news, the dog is big",
+       L"Le\u00eddo www.good.example/news, el perro es grande"},
+      // Letters outside ASCII in the link and around it; a full stop after it.
+      {L"The caf\u00e9 is at http://caf\u00e9.example/men\u00fa.",
+       L"La cafeter\u00eda es en http://caf\u00e9.example/men\u00fa."},
+      // Two links, the second at the very end.
+      {L"See http://a.example/good and http://b.example/morning",
+       L"Ve http://a.example/good y http://b.example/morning"},
+  };
+  for (const auto& [text, translation] : cases) {
+    const auto got = English(text);
+    ASSERT_TRUE(got) << testing::PrintToString(std::wstring(text));
+    EXPECT_EQ(got->text, translation);
+    EXPECT_EQ(got->unknown, 0u) << testing::PrintToString(std::wstring(text));
+  }
+}
+
 TEST_F(RealPair, TwoThreadsShareTheEngine) {
   auto work = [](std::wstring_view from, std::wstring_view to, std::wstring_view text,
                  std::wstring_view want) {

@@ -69,6 +69,65 @@ TEST(StreamFormat, ARunLongerThanTheBoundTravelsInASuperblank) {
   EXPECT_EQ(counted->words, 2u);
 }
 
+// Links, e-mail addresses and @names reach the stages only inside superblanks,
+// so they come back as typed; the punctuation around them, and everything
+// that merely looks a little like them, still goes as words.
+TEST(StreamFormat, LinksAddressesAndNamesTravelInSuperblanks) {
+  struct Case {
+    const char* why;
+    std::wstring text;
+    std::string encoded;
+  };
+  const Case cases[] = {
+      {"a link between words", L"see http://good.example/morning now",
+       "see [http:\\/\\/good.example\\/morning] now.[1]"},
+      {"the sentence's full stop is not the link's", L"Go to https://a.example/x.",
+       "Go to [https:\\/\\/a.example\\/x]..[1]"},
+      {"a link in brackets, and one at the very start", L"http://a.example (or http://b.example/c)!",
+       "[http:\\/\\/a.example] (or [http:\\/\\/b.example\\/c])!.[1]"},
+      {"a bracket the link opens itself is its own", L"(http://w.example/Foo_(bar))",
+       "([http:\\/\\/w.example\\/Foo_(bar)]).[1]"},
+      {"'*', '#' and '~' inside a link do not end it; markup around it is no part of it",
+       L"*http://a.example/~ann/a*b#top*", "[*][http:\\/\\/a.example\\/~ann\\/a*b#top][*].[1]"},
+      {"reserved characters escaped inside it", L"http://a.example/?q=[1]&x=^{y}|\\",
+       "[http:\\/\\/a.example\\/?q=\\[1\\]&x=\\^\\{y\\}|\\\\].[1]"},
+      {"any scheme; a www. host without one", L"svn+ssh://h.example WWW.shop.example/good.",
+       "[svn+ssh:\\/\\/h.example] [WWW.shop.example\\/good]..[1]"},
+      {"a link glued to text with no spaces, and its closing punctuation",
+       L"\u898b\u3066http://a.example/\u65e5\u672c\u3002",
+       "\xe8\xa6\x8b\xe3\x81\xa6[http:\\/\\/a.example\\/\xe6\x97\xa5\xe6\x9c\xac]\xe3\x80\x82.[1]"},
+      {"quotes around a link", L"\u201chttp://a.example\u201d \"http://b.example\"",
+       "\xe2\x80\x9c[http:\\/\\/a.example]\xe2\x80\x9d \"[http:\\/\\/b.example]\".[1]"},
+      {"a no-break space ends a link", L"voir http://a.example\u00a0:",
+       "voir [http:\\/\\/a.example]\xc2\xa0:.[1]"},
+      {"e-mail addresses, with the full stop after one left out",
+       L"mail ann.lee+chat@mail.example, bob@x.example.",
+       "mail [ann.lee+chat\\@mail.example], [bob\\@x.example]..[1]"},
+      {"an @name, without the comma or the 's after it", L"@bob, ask @ann_lee's cat",
+       "[\\@bob], ask [\\@ann_lee]'s cat.[1]"},
+      {"an @name with its server", L"hi @bob@social.example.", "hi [\\@bob\\@social.example]..[1]"},
+      // What must still go as words.
+      {"abbreviations and numbers", L"e.g. 3.5 i.e. www.", "e.g. 3.5 i.e. www..[1]"},
+      {"an '@' that is no address nor name", L"a @ b, ann@localhost, user@, x@1.2, meet@noon",
+       "a \\@ b, ann\\@localhost, user\\@, x\\@1.2, meet\\@noon.[1]"},
+      {"a scheme with nothing after it, or no scheme", L"http://. ://a.example",
+       "http:\\/\\/. :\\/\\/a.example.[1]"},
+      {"a link over the bound keeps the part after its '#'",
+       L"http://a.example/" + std::wstring(90, L'q') + L"#morning x",
+       "[http:\\/\\/a.example\\/" + std::string(90, 'q') + "#morning] x.[1]"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EncodeForStream(c.text, "1", 100), c.encoded) << c.why;
+    const auto back = DecodeFromStream(EncodeForStream(c.text, "1", 100), c.text, "1");
+    ASSERT_TRUE(back) << c.why;
+    EXPECT_EQ(back->text, c.text) << c.why;
+  }
+  // A link is no word: neither known nor unknown.
+  const auto counted =
+      DecodeFromStream(EncodeForStream(L"see http://a.example/good and @bob", "1"), L"x", "1");
+  EXPECT_EQ(counted->words, 2u);
+}
+
 TEST(StreamFormat, ApertiumsMarksGoAndAreCounted) {
   struct Case {
     std::string_view output;
