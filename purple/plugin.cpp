@@ -392,8 +392,13 @@ void AskBuddyLanguage(PurpleBlistNode* node, gpointer plugin) {
   PurpleRequestField* field = purple_request_field_choice_new(kLanguageField, "Language", 0);
   for (std::size_t i = 0; i < choices.size(); ++i) {
     purple_request_field_choice_add(field, choices[i].second.c_str());
-    if (current != nullptr && choices[i].first == current)
+    // The value as well as the default: Pidgin selects the default before it
+    // listens for changes, so OK pressed on an untouched list answers with the
+    // field's value, which must already be the buddy's current language.
+    if (current != nullptr && choices[i].first == current) {
       purple_request_field_choice_set_default_value(field, static_cast<int>(i));
+      purple_request_field_choice_set_value(field, static_cast<int>(i));
+    }
   }
   PurpleRequestFields* fields = purple_request_fields_new();
   PurpleRequestFieldGroup* group = purple_request_field_group_new(nullptr);

@@ -23,6 +23,8 @@
 //             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
 //             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
 //                                              "Translation language…", answered with LABEL
+//             [--keep-language JID]            the same entry, answered with OK on the list as
+//                                              shown, as Pidgin does: no field value set by the UI
 //             [--send-interval MS]            the sends one every MS ms rather than at once
 //             [--timestamps] [--tick]
 
@@ -62,7 +64,8 @@ struct Options {
   std::vector<std::string> prefs;
   std::vector<std::pair<std::string, std::string>> sends;
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
-  std::string chooseFor, chooseLabel;                        // --choose-language
+  std::string chooseFor, chooseLabel;                        // --choose-language, --keep-language
+  bool keepAsShown = false;                                  // --keep-language
   std::string room, roomText;                                // --join
   int socksPort = 0;                                         // --socks5
   std::string socksUser, socksPassword;
@@ -136,10 +139,16 @@ PurpleConversationUiOps conversationOps = {
     nullptr, nullptr, nullptr, nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr};
 
 // A dialog of fields is answered at once: every choice field is set to the
-// entry labelled --choose-language's LABEL, then OK.
+// entry labelled --choose-language's LABEL, then OK. With --keep-language
+// only OK is pressed: a UI that shows the fields' defaults and sets no value
+// of its own until the user changes one, as Pidgin does.
 void* AnswerFields(const char*, const char*, const char*, PurpleRequestFields* fields, const char*,
                    GCallback ok, const char*, GCallback, PurpleAccount*, const char*, PurpleConversation*,
                    void* userData) {
+  if (options.keepAsShown) {
+    reinterpret_cast<PurpleRequestFieldsCb>(ok)(userData, fields);
+    return nullptr;
+  }
   for (GList* group = purple_request_fields_get_groups(fields); group != nullptr; group = group->next)
     for (GList* item =
              purple_request_field_group_get_fields(static_cast<PurpleRequestFieldGroup*>(group->data));
@@ -300,6 +309,9 @@ bool ParseArguments(int argc, char** argv) {
     } else if (arg == "--choose-language" && i + 2 < argc) {
       options.chooseFor = next();
       options.chooseLabel = next();
+    } else if (arg == "--keep-language") {
+      options.chooseFor = next();
+      options.keepAsShown = true;
     } else if (arg == "--send-interval") {
       options.sendInterval = std::atoi(next().c_str());
     } else if (arg == "--timestamps") {
@@ -325,7 +337,7 @@ int main(int argc, char** argv) {
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
                  "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
                  "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
-                 "[--send-interval MS] [--timestamps] [--tick]\n");
+                 "[--keep-language JID] [--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);

@@ -202,6 +202,30 @@ TEST_F(PurplePluginTest, ABuddysLanguageIsChosenFromItsMenu) {
   }
 }
 
+// OK pressed on the language dialog without touching its list keeps the
+// buddy's language: Pidgin shows the field's default but answers with its
+// value, which it sets only when the user picks another entry.
+TEST_F(PurplePluginTest, ABuddysLanguageDialogAnsweredAsShownKeepsTheLanguage) {
+  struct Case {
+    const char* before;  // the buddy's setting beforehand, or nullptr
+    const char* after;
+  };
+  const Case cases[] = {
+      {"tessavo-varenth-language=00", "00"}, {"tessavo-varenth-language=de", "de"}, {nullptr, "(none)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    std::vector<std::string> arguments{"--plugin", PluginFile(), "--buddy", "partner@localhost"};
+    if (c.before != nullptr) arguments.push_back(c.before);
+    arguments.insert(arguments.end(), {"--keep-language", "partner@localhost"});
+    ChatClient user(*server_, "user", arguments);
+    const std::optional<std::size_t> kept = user.WaitFor("buddy-language", 30s);
+    ASSERT_TRUE(kept) << user.Transcript();
+    EXPECT_EQ(user.Lines()[*kept], std::string("buddy-language partner@localhost: ") + c.after)
+        << user.Transcript();
+    EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  }
+}
+
 // The web stand-in on a free port, logging the requests it answers; every
 // web client started while TESSAVO_SERVICE_ADDRESS names it connects to it.
 class WebStandIn {
