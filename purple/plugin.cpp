@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "purple/flow_summary.h"
 #include "purple/translation_worker.h"
 #include "purple/translators.h"
 #include "text/text_codec.h"
@@ -98,6 +99,10 @@ struct Running {
   // none is sent twice. Main loop only.
   std::deque<Held> held;
   std::uint64_t lastId = 0;
+  // Apertium's pairs as found when the plugin loaded (the worker's are the same).
+  bool offlineInstalled = false;
+  // The user has been told that received messages wait for Apertium.
+  bool toldNotInstalled = false;
 };
 Running* running = nullptr;
 
@@ -266,6 +271,20 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
   const std::string language = BuddyLanguage(account, sender);
   if (language == kNeverTranslate) return;
+  const int service = purple_prefs_get_int(PrefPath("service").c_str());
+  const translate::Service* chosen = translate::FindService(service);
+  if (chosen != nullptr && chosen->offline && !running->offlineInstalled) {
+    // Nothing goes to a web service the user did not choose: say once why
+    // nothing is translated.
+    if (!running->toldNotInstalled)
+      if (PurpleConversation* shown = purple_find_conversation_with_account(type, conversation, account)) {
+        WriteSystemLine(shown,
+                        "Received messages are not translated: Apertium is not installed. A web service "
+                        "can be chosen in the plugin's preferences.");
+        running->toldNotInstalled = true;
+      }
+    return;
+  }
   gchar* plain = purple_markup_strip_html(message);
   Request request{.accountName = purple_account_get_username(account),
                   .protocolId = purple_account_get_protocol_id(account),
@@ -273,7 +292,7 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
                   .conversationType = type,
                   .shownName = ShownName(account, sender),
                   .text = text::FromUtf8(plain != nullptr ? plain : ""),
-                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
+                  .service = service,
                   .target = text::FromUtf8(StringPref("incoming_to")),
                   .source = text::FromUtf8(language),
                   .proxy = ProxyOf(account)};
@@ -430,6 +449,7 @@ gboolean PluginLoad(PurplePlugin* plugin) {
   // No exception may cross into libpurple's C code.
   try {
     auto starting = std::make_unique<Running>();
+    starting->offlineInstalled = purple_plugin::OfflineInstalled();
     Translators* translators = starting->translators.get();
     starting->worker = std::make_unique<TranslationWorker>(
         [translators](const Request& request, std::stop_token stop) -> Outcome {
@@ -494,6 +514,16 @@ gboolean PluginUnload(PurplePlugin* plugin) {
 
 PurplePluginPrefFrame* PreferenceFrame(PurplePlugin*) {
   PurplePluginPrefFrame* frame = purple_plugin_pref_frame_new();
+  // First, what the preferences as they are now send where.
+  const std::string summary =
+      purple_plugin::FlowSummary({.incoming = purple_prefs_get_bool(PrefPath("incoming").c_str()) != FALSE,
+                                  .outgoing = purple_prefs_get_bool(PrefPath("outgoing").c_str()) != FALSE,
+                                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
+                                  .offlineInstalled = purple_plugin::OfflineInstalled()});
+  // A label of its own (Pidgin and Finch show a nameless INFO pref as text).
+  PurplePluginPref* where = purple_plugin_pref_new_with_label(summary.c_str());
+  purple_plugin_pref_set_type(where, PURPLE_PLUGIN_PREF_INFO);
+  purple_plugin_pref_frame_add(frame, where);
   auto add = [&](const char* name, const char* label) {
     PurplePluginPref* pref = purple_plugin_pref_new_with_name_and_label(PrefPath(name).c_str(), label);
     purple_plugin_pref_frame_add(frame, pref);
@@ -553,19 +583,18 @@ PurplePluginInfo info = {
 };
 
 void InitPlugin(PurplePlugin*) {
-  const bool offline = purple_plugin::OfflineInstalled();
   const std::string language = LocaleLanguage();
   purple_prefs_add_none(kPrefRoot);
-  // Sending changed messages is something a user turns on; reading a
-  // translation of what arrives changes nothing for the partner.
+  // Nothing is translated, and so nothing leaves the machine, until the user
+  // turns a direction on; and the service is the one on this computer even
+  // where Apertium is missing, so that turning a direction on sends no text
+  // to a web service the user did not choose.
   purple_prefs_add_bool(PrefPath("outgoing").c_str(), FALSE);
-  purple_prefs_add_int(
-      PrefPath("service").c_str(),
-      static_cast<int>(offline ? translate::Translator::kApertium : translate::Translator::kGoogle));
+  purple_prefs_add_int(PrefPath("service").c_str(), static_cast<int>(translate::Translator::kApertium));
   purple_prefs_add_string(PrefPath("from").c_str(), language.c_str());
   purple_prefs_add_string(PrefPath("to").c_str(), language == "en" ? "es" : "en");
   purple_prefs_add_int(PrefPath("mode").c_str(), 0);
-  purple_prefs_add_bool(PrefPath("incoming").c_str(), TRUE);
+  purple_prefs_add_bool(PrefPath("incoming").c_str(), FALSE);
   purple_prefs_add_string(PrefPath("incoming_to").c_str(), language.c_str());
 }
 

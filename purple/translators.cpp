@@ -52,6 +52,7 @@ Outcome Translators::TranslateSent(const Request& request, std::stop_token stop)
   const translate::Service* service = translate::FindService(request.service);
   if (service == nullptr) return Outcome::Failed(L"the chosen service is unknown");
   if (service->offline) {
+    if (!apertium_.Installed()) return Outcome::Failed(L"Apertium is not installed");
     if (request.source == L"AUTO") {
       std::optional<offline::IncomingTranslation> guessed =
           offline::TranslateReceived(apertium_, request.text, request.target, L"", stop);

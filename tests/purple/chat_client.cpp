@@ -26,6 +26,9 @@
 //             [--keep-language JID]            the same entry, answered with OK on the list as
 //                                              shown, as Pidgin does: no field value set by the UI
 //             [--send-interval MS]            the sends one every MS ms rather than at once
+//             [--show-prefs]                  once the plugin loaded, its preferences
+//                                              ("pref <path>: <value>") and the text lines of
+//                                              its preference frame ("pref-text: <text>")
 //             [--timestamps] [--tick]
 
 #include <glib-unix.h>
@@ -39,6 +42,7 @@
 #include <debug.h>
 #include <eventloop.h>
 #include <plugin.h>
+#include <pluginpref.h>
 #include <prefs.h>
 #include <proxy.h>
 #include <request.h>
@@ -66,8 +70,9 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
   std::string chooseFor, chooseLabel;                        // --choose-language, --keep-language
   bool keepAsShown = false;                                  // --keep-language
-  std::string room, roomText;                                // --join
-  int socksPort = 0;                                         // --socks5
+  bool showPrefs = false;
+  std::string room, roomText;  // --join
+  int socksPort = 0;           // --socks5
   std::string socksUser, socksPassword;
   int sendInterval = 0;  // ms; 0: all sends at once
   bool timestamps = false;
@@ -264,6 +269,42 @@ void SignedOn(PurpleConnection* connection, gpointer) {
   for (const auto& [to, text] : options.sends) Send(account, to, text);
 }
 
+// The plugin's preferences as they are, then the lines of text its
+// preference frame shows (its nameless prefs).
+void ShowPrefs(PurplePlugin* plugin) {
+  GList* names = purple_prefs_get_children_names("/plugins/core/tessavo-varenth");
+  for (GList* item = names; item != nullptr; item = item->next) {
+    const char* name = static_cast<const char*>(item->data);
+    std::string value;
+    switch (purple_prefs_get_type(name)) {
+      case PURPLE_PREF_BOOLEAN:
+        value = purple_prefs_get_bool(name) ? "1" : "0";
+        break;
+      case PURPLE_PREF_INT:
+        value = std::to_string(purple_prefs_get_int(name));
+        break;
+      case PURPLE_PREF_STRING:
+        value = purple_prefs_get_string(name) != nullptr ? purple_prefs_get_string(name) : "";
+        break;
+      default:
+        value = "?";
+    }
+    Say(std::string("pref ") + name + ": " + value);
+    g_free(item->data);
+  }
+  g_list_free(names);
+  PurplePluginUiInfo* ui =
+      plugin->info != nullptr ? static_cast<PurplePluginUiInfo*>(plugin->info->prefs_info) : nullptr;
+  if (ui == nullptr || ui->get_plugin_pref_frame == nullptr) return;
+  PurplePluginPrefFrame* frame = ui->get_plugin_pref_frame(plugin);
+  for (GList* item = purple_plugin_pref_frame_get_prefs(frame); item != nullptr; item = item->next) {
+    auto* pref = static_cast<PurplePluginPref*>(item->data);
+    if (purple_plugin_pref_get_name(pref) == nullptr && purple_plugin_pref_get_label(pref) != nullptr)
+      Say(std::string("pref-text: ") + purple_plugin_pref_get_label(pref));
+  }
+  purple_plugin_pref_frame_destroy(frame);
+}
+
 gboolean Tick(gpointer) {
   char line[48];
   std::snprintf(line, sizeof line, "tick %.3f", MonotonicMs());
@@ -312,6 +353,8 @@ bool ParseArguments(int argc, char** argv) {
     } else if (arg == "--keep-language") {
       options.chooseFor = next();
       options.keepAsShown = true;
+    } else if (arg == "--show-prefs") {
+      options.showPrefs = true;
     } else if (arg == "--send-interval") {
       options.sendInterval = std::atoi(next().c_str());
     } else if (arg == "--timestamps") {
@@ -337,7 +380,7 @@ int main(int argc, char** argv) {
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
                  "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
                  "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
-                 "[--keep-language JID] [--send-interval MS] [--timestamps] [--tick]\n");
+                 "[--keep-language JID] [--show-prefs] [--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -369,6 +412,7 @@ int main(int argc, char** argv) {
     if (plugin != nullptr) {
       if (purple_plugin_load(plugin)) {
         Say("plugin-loaded");
+        if (options.showPrefs) ShowPrefs(plugin);
       } else {
         Say("error: the plugin did not load");
         status = 1;

@@ -265,6 +265,52 @@ std::unique_ptr<ChatClient> UserSending(const ProsodyServer& server, const std::
   return std::make_unique<ChatClient>(server, "user", extra);
 }
 
+// A fresh profile translates nothing, so nothing leaves the machine, and its
+// service is Apertium even where no pair is installed; the preferences say so.
+TEST_F(PurplePluginTest, AFreshProfileTranslatesNothingAndSaysSo) {
+  testing_support::ModesFolder none;
+  ::setenv("TESSAVO_APERTIUM_MODES", none.path().c_str(), 1);
+  ChatClient user(*server_, "user", {"--plugin", PluginFile(), "--show-prefs"});
+  ASSERT_TRUE(user.WaitFor("plugin-loaded", 30s)) << user.Transcript();
+  for (const char* expected : {"incoming: 0", "outgoing: 0", "service: 6"}) {
+    const std::optional<std::size_t> line = user.WaitFor(std::string("pref ") + kPrefs + expected, 10s);
+    EXPECT_TRUE(line) << expected << "\n" << user.Transcript();
+  }
+  const std::optional<std::size_t> text = user.WaitFor("pref-text: ", 10s);
+  ASSERT_TRUE(text) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*text],
+            "pref-text: Received messages: not translated. Sent messages: not translated.");
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// Received messages turned on with Apertium missing: the default service
+// sends nothing to the web, and the conversation says once why nothing is
+// translated.
+TEST_F(PurplePluginTest, WithoutApertiumReceivedMessagesStayOnTheMachineAndTheUserIsToldOnce) {
+  testing_support::ModesFolder none;
+  ::setenv("TESSAVO_APERTIUM_MODES", none.path().c_str(), 1);
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient user(*server_, "user", {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1")});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner",
+                     {"--send", "user@localhost", "Good morning", "--send", "user@localhost", "Good night"});
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::size_t> line = user.WaitFor("recv partner@localhost", 30s);
+    ASSERT_TRUE(line) << user.Transcript();
+    user.Forget(*line);
+  }
+  ASSERT_TRUE(user.WaitFor("system: Received messages are not translated: Apertium is not installed", 10s))
+      << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  int told = 0;
+  for (const std::string& line : user.Lines()) told += line.starts_with("system: ") ? 1 : 0;
+  EXPECT_EQ(told, 1) << user.Transcript();
+  EXPECT_EQ(web.Requests(), "") << "a received message went to a web service";
+}
+
 // In a group chat the others' messages are translated into the user's
 // language, each as a system line in the room; the user's own, which the
 // room repeats, is not.
