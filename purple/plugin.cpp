@@ -269,7 +269,10 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
       conversation == nullptr)
     return;
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
-  const std::string language = BuddyLanguage(account, sender);
+  // A room's sender is a nick, which anyone may choose: it is never looked up
+  // as a buddy, so it cannot borrow a buddy's alias or language.
+  const bool im = type == PURPLE_CONV_TYPE_IM;
+  const std::string language = im ? BuddyLanguage(account, sender) : std::string();
   if (language == kNeverTranslate) return;
   const int service = purple_prefs_get_int(PrefPath("service").c_str());
   const translate::Service* chosen = translate::FindService(service);
@@ -290,7 +293,7 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
                   .protocolId = purple_account_get_protocol_id(account),
                   .conversation = conversation,
                   .conversationType = type,
-                  .shownName = ShownName(account, sender),
+                  .shownName = im ? ShownName(account, sender) : text::FromUtf8(sender),
                   .text = text::FromUtf8(plain != nullptr ? plain : ""),
                   .service = service,
                   .target = text::FromUtf8(StringPref("incoming_to")),
@@ -306,11 +309,16 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
   QueueReceived(account, sender, message, sender, PURPLE_CONV_TYPE_IM);
 }
 
-// A group chat's message; the user's own, which the server repeats to every
-// member, is not translated.
+// Whether a group chat's message is translated: not the user's own, which the
+// server repeats to every member, nor the room's history replayed on joining
+// (delayed), which was said before the user came.
+bool TranslatesChatMessage(PurpleMessageFlags flags) {
+  return (flags & (PURPLE_MESSAGE_SEND | PURPLE_MESSAGE_DELAYED)) == 0;
+}
+
 void OnReceivedChat(PurpleAccount* account, char* sender, char* message, PurpleConversation* chat,
                     PurpleMessageFlags flags, gpointer) {
-  if (chat == nullptr || sender == nullptr || (flags & PURPLE_MESSAGE_SEND) != 0) return;
+  if (chat == nullptr || sender == nullptr || !TranslatesChatMessage(flags)) return;
   const char* nick = purple_conv_chat_get_nick(PURPLE_CONV_CHAT(chat));
   if (nick != nullptr && std::string(nick) == sender) return;
   QueueReceived(account, sender, message, purple_conversation_get_name(chat), PURPLE_CONV_TYPE_CHAT);

@@ -18,6 +18,7 @@
 // chat_client --dir D --jid user@localhost --password P --port N
 //             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
 //             [--buddy JID [KEY=VALUE]]...    a buddy in the list, with a string setting
+//             [--buddy-alias JID ALIAS]...     the alias a --buddy is added with
 //             [--join ROOM@SERVICE [TEXT]]      once signed in, joins the group chat
 //                                              (as the user part of the JID), and says TEXT there
 //             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
@@ -54,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +70,7 @@ struct Options {
   std::vector<std::string> prefs;
   std::vector<std::pair<std::string, std::string>> sends;
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
+  std::map<std::string, std::string> aliases;                // --buddy-alias: address -> alias
   std::string chooseFor, chooseLabel;                        // --choose-language, --keep-language
   bool keepAsShown = false;                                  // --keep-language
   bool showPrefs = false;
@@ -361,6 +364,9 @@ bool ParseArguments(int argc, char** argv) {
       options.timestamps = true;
     } else if (arg == "--tick") {
       options.tick = true;
+    } else if (arg == "--buddy-alias" && i + 2 < argc) {
+      std::string jid = next();
+      options.aliases[jid] = next();
     } else if (arg == "--buddy") {
       std::string jid = next();
       const bool setting = i + 1 < argc && argv[i + 1][0] != '-' && std::strchr(argv[i + 1], '=') != nullptr;
@@ -379,6 +385,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
                  "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
+                 "[--buddy-alias JID ALIAS]... "
                  "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
                  "[--keep-language JID] [--show-prefs] [--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
@@ -447,7 +454,9 @@ int main(int argc, char** argv) {
   }
   purple_accounts_add(account);
   for (const auto& [jid, setting] : options.buddies) {
-    PurpleBuddy* buddy = purple_buddy_new(account, jid.c_str(), nullptr);
+    const auto alias = options.aliases.find(jid);
+    PurpleBuddy* buddy = purple_buddy_new(account, jid.c_str(),
+                                          alias != options.aliases.end() ? alias->second.c_str() : nullptr);
     purple_blist_add_buddy(buddy, nullptr, nullptr, nullptr);
     if (const auto equals = setting.find('='); equals != std::string::npos)
       purple_blist_node_set_string(PURPLE_BLIST_NODE(buddy), setting.substr(0, equals).c_str(),

@@ -335,6 +335,50 @@ TEST_F(PurplePluginTest, AGroupChatsMessagesAreTranslatedButNotTheUsersOwn) {
     EXPECT_EQ(line.find("Buenas noches"), std::string::npos) << "the user's own message was translated";
 }
 
+// The room's history, replayed to the user on joining (delayed messages), was
+// said before the user came: it is not translated. The worker keeps the order
+// of arrival, so a translation of the history would show before the one of
+// the message said after the user joined.
+TEST_F(PurplePluginTest, ARoomsHistoryIsNotTranslated) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  const std::string room = "lounge@conference.localhost";
+  ChatClient partner(*server_, "partner", {"--join", room, "Good night"});
+  ASSERT_TRUE(partner.WaitFor("joined " + room, 30s)) << partner.Transcript();
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
+                   "--pref", Pref("incoming_to=s:es"), "--join", room});
+  ASSERT_TRUE(user.WaitFor("joined " + room, 30s)) << user.Transcript();
+  ASSERT_TRUE(user.WaitFor("recv partner: Good night", 30s)) << "no history was replayed\n"
+                                                             << user.Transcript();
+  ChatClient other(*server_, "other", {"--join", room, "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [other] Buenos días") << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// A nick is whatever its speaker chose: one equal to a buddy's name borrows
+// neither that buddy's "Don't translate" nor its alias.
+TEST_F(PurplePluginTest, ARoomNickThatNamesABuddyIsStillTranslatedUnderItsNick) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  const std::string room = "lounge@conference.localhost";
+  // The partner's nick in the room is "partner", the name of this buddy.
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
+                   "--pref", Pref("incoming_to=s:es"), "--buddy", "partner", "tessavo-varenth-language=00",
+                   "--buddy-alias", "partner", "My Boss", "--join", room});
+  ASSERT_TRUE(user.WaitFor("joined " + room, 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--join", room, "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner] Buenos días") << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
 // The account's proxy carries the web services' requests too: with a SOCKS5
 // proxy that wants a password set on the user's account, the translation
 // arrives and the proxy reports having connected to the web stand-in.
