@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "purple/flow_summary.h"
+#include "purple/line_pieces.h"
 #include "purple/translation_worker.h"
 #include "purple/translators.h"
 #include "text/text_codec.h"
@@ -110,10 +111,14 @@ Running* running = nullptr;
 // through instead of holding it again.
 bool sendingOwn = false;
 
+// A long text goes as several lines, each short enough for Pidgin to show
+// whole (see SystemLinePieces).
 void WriteSystemLine(PurpleConversation* conversation, const std::string& text) {
-  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
-  purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
-  g_free(escaped);
+  for (const std::string& piece : purple_plugin::SystemLinePieces(text)) {
+    gchar* escaped = g_markup_escape_text(piece.c_str(), static_cast<gssize>(piece.size()));
+    purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
+    g_free(escaped);
+  }
 }
 
 // Sends a held message (as typed or as translated) in its conversation, which

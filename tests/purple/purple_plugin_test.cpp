@@ -151,6 +151,44 @@ TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageIsTranslatedByGoogle) 
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
+// A translation of a few thousand Cyrillic characters arrives whole, as
+// several system lines each short enough for Pidgin's 4 KB line buffer,
+// which would cut a longer one (mid-character). The pair here is a stand-in
+// whose only stage turns each "data" into "данные".
+TEST_F(PurplePluginTest, ALongCyrillicTranslationArrivesWholeInLinesPidginShowsWhole) {
+  TempDir modes;
+  testing_support::WriteFile(modes.path() / "eng-spa.mode", "sed -u 's/data/данные/g'\n");
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"), "--pref",
+       Pref("incoming_to=s:es"), "--buddy", "partner@localhost", "tessavo-varenth-language=en"});
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  std::string message, translation;
+  for (int i = 0; i < 500; ++i) {
+    message += i == 0 ? "data" : " data";
+    translation += i == 0 ? "данные" : " данные";
+  }
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", message});
+
+  const std::string expected = "[partner@localhost] " + translation;
+  std::string shown;
+  int lines = 0;
+  while (shown.size() < expected.size()) {
+    const std::optional<std::size_t> line = user.WaitFor("system: ", 30s);
+    ASSERT_TRUE(line) << "after " << shown.size() << " of " << expected.size() << " bytes\n"
+                      << user.Transcript();
+    const std::string text = user.Lines()[*line].substr(std::string("system: ").size());
+    EXPECT_LT(text.size(), 4000u) << "longer than Pidgin shows whole";
+    shown += text;
+    ++lines;
+    user.Forget(*line);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_GT(lines, 1);
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
 // A buddy's own language, kept in the buddy list: "00" means none of that
 // buddy's messages are translated. The worker keeps the order of arrival, so
 // the translation of a later message from someone else showing with none
