@@ -31,12 +31,14 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "purple/flow_summary.h"
 #include "purple/line_pieces.h"
+#include "purple/proxy_choice.h"
 #include "purple/translation_worker.h"
 #include "purple/translators.h"
 #include "text/text_codec.h"
@@ -104,6 +106,17 @@ struct Running {
   bool offlineInstalled = false;
   // The user has been told that received messages wait for Apertium.
   bool toldNotInstalled = false;
+  // The conversations told that the account's proxy cannot be used
+  // (account, protocol and conversation names).
+  std::set<std::string> toldProxyUnusable;
+  // System lines waiting for the main loop's next turn: a received message's
+  // conversation may be opened only after the signal that brought it.
+  struct Notice {
+    std::string accountName, protocolId, conversation;
+    PurpleConversationType type;
+    std::string text;
+  };
+  std::deque<Notice> notices;
 };
 Running* running = nullptr;
 
@@ -211,6 +224,13 @@ gboolean DeliverResults(gpointer) {
     if (conversation == nullptr) continue;
     WriteSystemLine(conversation, text::ToUtf8(result.line));
   }
+  for (const Running::Notice& notice : std::exchange(running->notices, {})) {
+    PurpleAccount* account = purple_accounts_find(notice.accountName.c_str(), notice.protocolId.c_str());
+    if (account == nullptr) continue;
+    if (PurpleConversation* conversation =
+            purple_find_conversation_with_account(notice.type, notice.conversation.c_str(), account))
+      WriteSystemLine(conversation, notice.text);
+  }
   SendReady();
   return G_SOURCE_REMOVE;
 }
@@ -222,29 +242,32 @@ void ScheduleDelivery() {
   idleSource = g_idle_add(DeliverResults, nullptr);
 }
 
+static_assert(static_cast<int>(purple_plugin::PurpleProxyKind::kUseGlobal) == PURPLE_PROXY_USE_GLOBAL &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kNone) == PURPLE_PROXY_NONE &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kHttp) == PURPLE_PROXY_HTTP &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kSocks4) == PURPLE_PROXY_SOCKS4 &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kSocks5) == PURPLE_PROXY_SOCKS5 &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kEnvironment) == PURPLE_PROXY_USE_ENVVAR &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kTor) == PURPLE_PROXY_TOR);
+
+// Writes a system line into a received message's conversation once the
+// main loop has opened it.
+void Tell(PurpleAccount* account, const char* conversation, PurpleConversationType type, std::string text) {
+  running->notices.push_back({purple_account_get_username(account), purple_account_get_protocol_id(account),
+                              conversation, type, std::move(text)});
+  ScheduleDelivery();
+}
+
 // The account's proxy (or the global one it defers to) for the web
-// services: HTTP, SOCKS4 and SOCKS5 as libpurple holds them; any other kind
-// (none, Tor, the environment's) is a direct connection.
-net::ProxySettings ProxyOf(PurpleAccount* account) {
+// services, or why none may be used (see ChooseProxy).
+purple_plugin::ProxyChoice ProxyOf(PurpleAccount* account) {
   PurpleProxyInfo* info = purple_proxy_get_setup(account);
   if (info == nullptr) return {};
-  int type = 0;
-  switch (purple_proxy_info_get_type(info)) {
-    case PURPLE_PROXY_HTTP:
-      type = static_cast<int>(net::ProxyType::kHttp);
-      break;
-    case PURPLE_PROXY_SOCKS5:
-      type = static_cast<int>(net::ProxyType::kSocks5);
-      break;
-    case PURPLE_PROXY_SOCKS4:
-      type = static_cast<int>(net::ProxyType::kSocks4);
-      break;
-    default:
-      return {};
-  }
-  auto wide = [](const char* value) { return text::FromUtf8(value != nullptr ? value : ""); };
-  return {true, wide(purple_proxy_info_get_host(info)),     purple_proxy_info_get_port(info),
-          type, wide(purple_proxy_info_get_username(info)), wide(purple_proxy_info_get_password(info))};
+  auto value = [](const char* text) { return std::string_view(text != nullptr ? text : ""); };
+  return purple_plugin::ChooseProxy(purple_proxy_info_get_type(info), value(purple_proxy_info_get_host(info)),
+                                    purple_proxy_info_get_port(info),
+                                    value(purple_proxy_info_get_username(info)),
+                                    value(purple_proxy_info_get_password(info)));
 }
 
 // The language set for the buddy, or empty.
@@ -285,12 +308,22 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
     // Nothing goes to a web service the user did not choose: say once why
     // nothing is translated.
     if (!running->toldNotInstalled)
-      if (PurpleConversation* shown = purple_find_conversation_with_account(type, conversation, account)) {
-        WriteSystemLine(shown,
-                        "Received messages are not translated: Apertium is not installed. A web service "
-                        "can be chosen in the plugin's preferences.");
-        running->toldNotInstalled = true;
-      }
+      Tell(account, conversation, type,
+           "Received messages are not translated: Apertium is not installed. A web service can be chosen in "
+           "the plugin's preferences.");
+    running->toldNotInstalled = true;
+    return;
+  }
+  purple_plugin::ProxyChoice proxy = ProxyOf(account);
+  if (chosen != nullptr && !chosen->offline && !proxy.unusable.empty()) {
+    // No web request, and no direct one around the user's proxy: the
+    // conversation says once why nothing is translated.
+    const std::string key = std::string(purple_account_get_username(account)) + "\n" +
+                            purple_account_get_protocol_id(account) + "\n" + conversation;
+    if (running->toldProxyUnusable.insert(key).second)
+      Tell(account, conversation, type,
+           "Received messages are not translated: " + proxy.unusable +
+               ". Nothing is sent to the web service.");
     return;
   }
   gchar* plain = purple_markup_strip_html(message);
@@ -303,7 +336,7 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
                   .service = service,
                   .target = text::FromUtf8(StringPref("incoming_to")),
                   .source = text::FromUtf8(language),
-                  .proxy = ProxyOf(account)};
+                  .proxy = proxy.settings};
   g_free(plain);
   if (request.text.empty()) return;
   running->worker->Submit(std::move(request));
@@ -352,7 +385,10 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
                   .outgoing = true,
                   .unchanged = !translate,
                   .id = ++running->lastId,
-                  .proxy = ProxyOf(account)};
+                  .proxy = {}};
+  purple_plugin::ProxyChoice proxy = ProxyOf(account);
+  request.proxy = proxy.settings;
+  request.proxyUnusable = text::FromUtf8(proxy.unusable);
   g_free(plain);
   if (request.text.empty()) request.unchanged = true;
   running->held.push_back({.id = request.id,

@@ -22,6 +22,9 @@
 //             [--join ROOM@SERVICE [TEXT]]      once signed in, joins the group chat
 //                                              (as the user part of the JID), and says TEXT there
 //             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
+//             [--proxy-type N]                 that proxy's libpurple type (default SOCKS5, 3)
+//             [--retype-proxy N]               once signed in, the account's proxy becomes of
+//                                              type N (a number libpurple may not know)
 //             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
 //                                              "Translation language…", answered with LABEL
 //             [--keep-language JID]            the same entry, answered with OK on the list as
@@ -56,6 +59,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,7 +81,9 @@ struct Options {
   std::string room, roomText;  // --join
   int socksPort = 0;           // --socks5
   std::string socksUser, socksPassword;
-  int sendInterval = 0;  // ms; 0: all sends at once
+  int proxyType = PURPLE_PROXY_SOCKS5;
+  std::optional<int> retypeProxy;  // --retype-proxy
+  int sendInterval = 0;            // ms; 0: all sends at once
   bool timestamps = false;
   bool tick = false;
 };
@@ -259,8 +265,19 @@ void ChatJoined(PurpleConversation* chat, gpointer) {
 }
 
 void SignedOn(PurpleConnection* connection, gpointer) {
-  Say("signed-on");
   PurpleAccount* account = purple_connection_get_account(connection);
+  // The user changes the proxy while connected; libpurple keeps the connection.
+  if (options.retypeProxy) {
+    PurpleProxyInfo* proxy = purple_account_get_proxy_info(account);
+    if (proxy == nullptr) {
+      proxy = purple_proxy_info_new();  // the account owns it from here
+      purple_proxy_info_set_host(proxy, "127.0.0.1");
+      purple_proxy_info_set_port(proxy, 9);
+      purple_account_set_proxy_info(account, proxy);
+    }
+    purple_proxy_info_set_type(proxy, static_cast<PurpleProxyType>(*options.retypeProxy));
+  }
+  Say("signed-on");
   if (!options.chooseFor.empty()) ChooseLanguage(account);
   if (!options.room.empty()) JoinRoom(account);
   if (options.sendInterval > 0) {
@@ -350,6 +367,10 @@ bool ParseArguments(int argc, char** argv) {
       options.socksPort = std::atoi(next().c_str());
       options.socksUser = next();
       options.socksPassword = next();
+    } else if (arg == "--proxy-type") {
+      options.proxyType = std::atoi(next().c_str());
+    } else if (arg == "--retype-proxy") {
+      options.retypeProxy = std::atoi(next().c_str());
     } else if (arg == "--choose-language" && i + 2 < argc) {
       options.chooseFor = next();
       options.chooseLabel = next();
@@ -382,12 +403,14 @@ bool ParseArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!ParseArguments(argc, argv)) {
-    std::fprintf(stderr,
-                 "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
-                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
-                 "[--buddy-alias JID ALIAS]... "
-                 "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
-                 "[--keep-language JID] [--show-prefs] [--send-interval MS] [--timestamps] [--tick]\n");
+    std::fprintf(
+        stderr,
+        "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
+        "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
+        "[--buddy-alias JID ALIAS]... "
+        "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--proxy-type N] [--retype-proxy N] "
+        "[--choose-language JID LABEL] "
+        "[--keep-language JID] [--show-prefs] [--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -445,7 +468,7 @@ int main(int argc, char** argv) {
   purple_account_set_bool(account, "auth_plain_in_clear", TRUE);
   if (options.socksPort > 0) {
     PurpleProxyInfo* proxy = purple_proxy_info_new();  // the account owns it from here
-    purple_proxy_info_set_type(proxy, PURPLE_PROXY_SOCKS5);
+    purple_proxy_info_set_type(proxy, static_cast<PurpleProxyType>(options.proxyType));
     purple_proxy_info_set_host(proxy, "127.0.0.1");
     purple_proxy_info_set_port(proxy, options.socksPort);
     purple_proxy_info_set_username(proxy, options.socksUser.c_str());

@@ -448,6 +448,78 @@ TEST_F(PurplePluginTest, TheWebServiceIsReachedThroughTheAccountsProxy) {
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
+// An account proxy of libpurple's Tor kind is SOCKS5 with the service's host
+// name handed to the proxy: nothing is looked up on this machine, and the
+// request is not made directly. The stand-in proxy alone knows the name the
+// service is reached by, and logs how each request named its host.
+TEST_F(PurplePluginTest, ATorProxyCarriesTheRequestWithTheServicesNameForTheProxyToResolve) {
+  TempDir proxyDir;
+  const fs::path proxyLog = proxyDir.path() / "requests";
+  Process proxy({"/usr/bin/python3", testing_support::SourceDir() + "/tests/purple/socks5_stand_in.py",
+                 "--log", proxyLog.string(), "--name", "translate.tor-only.test=127.0.0.1"});
+  const std::optional<std::string> ready = proxy.ReadLine(20s);
+  ASSERT_TRUE(ready && ready->starts_with("READY ")) << "the SOCKS5 stand-in did not start";
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  const std::string webPort = web.address().substr(web.address().rfind(':') + 1);
+  ::setenv("TESSAVO_SERVICE_ADDRESS", ("translate.tor-only.test:" + webPort).c_str(), 1);
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:0"), "--pref",
+       Pref("incoming_to=s:de"), "--socks5", ready->substr(6), "", "", "--proxy-type", "5"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [partner@localhost]", 30s);
+  ASSERT_TRUE(translation) << user.Transcript() << testing_support::ReadFile(proxyLog);
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Guten Morgen");
+  EXPECT_NE(testing_support::ReadFile(proxyLog).find("3 translate.tor-only.test " + webPort + "\n"),
+            std::string::npos)
+      << "the proxy was not handed the service's name:\n"
+      << testing_support::ReadFile(proxyLog);
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// An account proxy of a kind the plugin cannot use (here a number libpurple
+// does not know, as a later libpurple may add; set while connected): no web
+// request at all, rather than one around the proxy. A sent message goes as
+// typed and says why; received ones say it once in their conversation.
+TEST_F(PurplePluginTest, AnAccountProxyThePluginCannotUseSendsNothingToTheWebAndSaysWhy) {
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--retype-proxy", "42", "--pref", Pref("outgoing=b:1"), "--pref",
+       Pref("incoming=b:1"), "--pref", Pref("service=i:0"), "--pref", Pref("from=s:en"), "--pref",
+       Pref("to=s:de"), "--pref", Pref("incoming_to=s:de"), "--send", "partner@localhost", "Hello"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  const std::string why = "the account proxy is of a kind the plugin cannot use (libpurple type 42)";
+
+  const std::optional<std::size_t> sent = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(sent) << partner.Transcript() << user.Transcript();
+  EXPECT_EQ(partner.Lines()[*sent], "recv user@localhost/test: Hello");
+  EXPECT_TRUE(user.WaitFor("system: Sent untranslated: " + why, 30s)) << user.Transcript();
+
+  ChatClient other(*server_, "other",
+                   {"--send", "user@localhost", "Good morning", "--send", "user@localhost", "Good night"});
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::size_t> line = user.WaitFor("recv other@localhost", 30s);
+    ASSERT_TRUE(line) << user.Transcript();
+    user.Forget(*line);
+  }
+  const std::optional<std::size_t> told =
+      user.WaitFor("system: Received messages are not translated: " + why, 10s);
+  ASSERT_TRUE(told) << user.Transcript();
+  user.Forget(*told);
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  EXPECT_FALSE(user.WaitFor("system: Received", 0ms)) << "said more than once\n" << user.Transcript();
+  EXPECT_EQ(web.Requests(), "") << "a web service was asked around the account's proxy";
+}
+
 // Outgoing through Apertium: the partner receives the original and, on a line
 // of its own, the translation; no word goes to a web service. Three messages
 // sent at once arrive in the order typed although each waits for its
