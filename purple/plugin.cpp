@@ -31,10 +31,14 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "purple/flow_summary.h"
+#include "purple/line_pieces.h"
+#include "purple/proxy_choice.h"
 #include "purple/translation_worker.h"
 #include "purple/translators.h"
 #include "text/text_codec.h"
@@ -98,6 +102,21 @@ struct Running {
   // none is sent twice. Main loop only.
   std::deque<Held> held;
   std::uint64_t lastId = 0;
+  // Apertium's pairs as found when the plugin loaded (the worker's are the same).
+  bool offlineInstalled = false;
+  // The user has been told that received messages wait for Apertium.
+  bool toldNotInstalled = false;
+  // The conversations told that the account's proxy cannot be used
+  // (account, protocol and conversation names).
+  std::set<std::string> toldProxyUnusable;
+  // System lines waiting for the main loop's next turn: a received message's
+  // conversation may be opened only after the signal that brought it.
+  struct Notice {
+    std::string accountName, protocolId, conversation;
+    PurpleConversationType type;
+    std::string text;
+  };
+  std::deque<Notice> notices;
 };
 Running* running = nullptr;
 
@@ -105,10 +124,14 @@ Running* running = nullptr;
 // through instead of holding it again.
 bool sendingOwn = false;
 
+// A long text goes as several lines, each short enough for Pidgin to show
+// whole (see SystemLinePieces).
 void WriteSystemLine(PurpleConversation* conversation, const std::string& text) {
-  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
-  purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
-  g_free(escaped);
+  for (const std::string& piece : purple_plugin::SystemLinePieces(text)) {
+    gchar* escaped = g_markup_escape_text(piece.c_str(), static_cast<gssize>(piece.size()));
+    purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
+    g_free(escaped);
+  }
 }
 
 // Sends a held message (as typed or as translated) in its conversation, which
@@ -201,6 +224,13 @@ gboolean DeliverResults(gpointer) {
     if (conversation == nullptr) continue;
     WriteSystemLine(conversation, text::ToUtf8(result.line));
   }
+  for (const Running::Notice& notice : std::exchange(running->notices, {})) {
+    PurpleAccount* account = purple_accounts_find(notice.accountName.c_str(), notice.protocolId.c_str());
+    if (account == nullptr) continue;
+    if (PurpleConversation* conversation =
+            purple_find_conversation_with_account(notice.type, notice.conversation.c_str(), account))
+      WriteSystemLine(conversation, notice.text);
+  }
   SendReady();
   return G_SOURCE_REMOVE;
 }
@@ -212,29 +242,32 @@ void ScheduleDelivery() {
   idleSource = g_idle_add(DeliverResults, nullptr);
 }
 
+static_assert(static_cast<int>(purple_plugin::PurpleProxyKind::kUseGlobal) == PURPLE_PROXY_USE_GLOBAL &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kNone) == PURPLE_PROXY_NONE &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kHttp) == PURPLE_PROXY_HTTP &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kSocks4) == PURPLE_PROXY_SOCKS4 &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kSocks5) == PURPLE_PROXY_SOCKS5 &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kEnvironment) == PURPLE_PROXY_USE_ENVVAR &&
+              static_cast<int>(purple_plugin::PurpleProxyKind::kTor) == PURPLE_PROXY_TOR);
+
+// Writes a system line into a received message's conversation once the
+// main loop has opened it.
+void Tell(PurpleAccount* account, const char* conversation, PurpleConversationType type, std::string text) {
+  running->notices.push_back({purple_account_get_username(account), purple_account_get_protocol_id(account),
+                              conversation, type, std::move(text)});
+  ScheduleDelivery();
+}
+
 // The account's proxy (or the global one it defers to) for the web
-// services: HTTP, SOCKS4 and SOCKS5 as libpurple holds them; any other kind
-// (none, Tor, the environment's) is a direct connection.
-net::ProxySettings ProxyOf(PurpleAccount* account) {
+// services, or why none may be used (see ChooseProxy).
+purple_plugin::ProxyChoice ProxyOf(PurpleAccount* account) {
   PurpleProxyInfo* info = purple_proxy_get_setup(account);
   if (info == nullptr) return {};
-  int type = 0;
-  switch (purple_proxy_info_get_type(info)) {
-    case PURPLE_PROXY_HTTP:
-      type = static_cast<int>(net::ProxyType::kHttp);
-      break;
-    case PURPLE_PROXY_SOCKS5:
-      type = static_cast<int>(net::ProxyType::kSocks5);
-      break;
-    case PURPLE_PROXY_SOCKS4:
-      type = static_cast<int>(net::ProxyType::kSocks4);
-      break;
-    default:
-      return {};
-  }
-  auto wide = [](const char* value) { return text::FromUtf8(value != nullptr ? value : ""); };
-  return {true, wide(purple_proxy_info_get_host(info)),     purple_proxy_info_get_port(info),
-          type, wide(purple_proxy_info_get_username(info)), wide(purple_proxy_info_get_password(info))};
+  auto value = [](const char* text) { return std::string_view(text != nullptr ? text : ""); };
+  return purple_plugin::ChooseProxy(purple_proxy_info_get_type(info), value(purple_proxy_info_get_host(info)),
+                                    purple_proxy_info_get_port(info),
+                                    value(purple_proxy_info_get_username(info)),
+                                    value(purple_proxy_info_get_password(info)));
 }
 
 // The language set for the buddy, or empty.
@@ -264,19 +297,46 @@ void QueueReceived(PurpleAccount* account, const char* sender, const char* messa
       conversation == nullptr)
     return;
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
-  const std::string language = BuddyLanguage(account, sender);
+  // A room's sender is a nick, which anyone may choose: it is never looked up
+  // as a buddy, so it cannot borrow a buddy's alias or language.
+  const bool im = type == PURPLE_CONV_TYPE_IM;
+  const std::string language = im ? BuddyLanguage(account, sender) : std::string();
   if (language == kNeverTranslate) return;
+  const int service = purple_prefs_get_int(PrefPath("service").c_str());
+  const translate::Service* chosen = translate::FindService(service);
+  if (chosen != nullptr && chosen->offline && !running->offlineInstalled) {
+    // Nothing goes to a web service the user did not choose: say once why
+    // nothing is translated.
+    if (!running->toldNotInstalled)
+      Tell(account, conversation, type,
+           "Received messages are not translated: Apertium is not installed. A web service can be chosen in "
+           "the plugin's preferences.");
+    running->toldNotInstalled = true;
+    return;
+  }
+  purple_plugin::ProxyChoice proxy = ProxyOf(account);
+  if (chosen != nullptr && !chosen->offline && !proxy.unusable.empty()) {
+    // No web request, and no direct one around the user's proxy: the
+    // conversation says once why nothing is translated.
+    const std::string key = std::string(purple_account_get_username(account)) + "\n" +
+                            purple_account_get_protocol_id(account) + "\n" + conversation;
+    if (running->toldProxyUnusable.insert(key).second)
+      Tell(account, conversation, type,
+           "Received messages are not translated: " + proxy.unusable +
+               ". Nothing is sent to the web service.");
+    return;
+  }
   gchar* plain = purple_markup_strip_html(message);
   Request request{.accountName = purple_account_get_username(account),
                   .protocolId = purple_account_get_protocol_id(account),
                   .conversation = conversation,
                   .conversationType = type,
-                  .shownName = ShownName(account, sender),
+                  .shownName = im ? ShownName(account, sender) : text::FromUtf8(sender),
                   .text = text::FromUtf8(plain != nullptr ? plain : ""),
-                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
+                  .service = service,
                   .target = text::FromUtf8(StringPref("incoming_to")),
                   .source = text::FromUtf8(language),
-                  .proxy = ProxyOf(account)};
+                  .proxy = proxy.settings};
   g_free(plain);
   if (request.text.empty()) return;
   running->worker->Submit(std::move(request));
@@ -287,11 +347,16 @@ void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleCon
   QueueReceived(account, sender, message, sender, PURPLE_CONV_TYPE_IM);
 }
 
-// A group chat's message; the user's own, which the server repeats to every
-// member, is not translated.
+// Whether a group chat's message is translated: not the user's own, which the
+// server repeats to every member, nor the room's history replayed on joining
+// (delayed), which was said before the user came.
+bool TranslatesChatMessage(PurpleMessageFlags flags) {
+  return (flags & (PURPLE_MESSAGE_SEND | PURPLE_MESSAGE_DELAYED)) == 0;
+}
+
 void OnReceivedChat(PurpleAccount* account, char* sender, char* message, PurpleConversation* chat,
                     PurpleMessageFlags flags, gpointer) {
-  if (chat == nullptr || sender == nullptr || (flags & PURPLE_MESSAGE_SEND) != 0) return;
+  if (chat == nullptr || sender == nullptr || !TranslatesChatMessage(flags)) return;
   const char* nick = purple_conv_chat_get_nick(PURPLE_CONV_CHAT(chat));
   if (nick != nullptr && std::string(nick) == sender) return;
   QueueReceived(account, sender, message, purple_conversation_get_name(chat), PURPLE_CONV_TYPE_CHAT);
@@ -320,7 +385,10 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
                   .outgoing = true,
                   .unchanged = !translate,
                   .id = ++running->lastId,
-                  .proxy = ProxyOf(account)};
+                  .proxy = {}};
+  purple_plugin::ProxyChoice proxy = ProxyOf(account);
+  request.proxy = proxy.settings;
+  request.proxyUnusable = text::FromUtf8(proxy.unusable);
   g_free(plain);
   if (request.text.empty()) request.unchanged = true;
   running->held.push_back({.id = request.id,
@@ -392,8 +460,13 @@ void AskBuddyLanguage(PurpleBlistNode* node, gpointer plugin) {
   PurpleRequestField* field = purple_request_field_choice_new(kLanguageField, "Language", 0);
   for (std::size_t i = 0; i < choices.size(); ++i) {
     purple_request_field_choice_add(field, choices[i].second.c_str());
-    if (current != nullptr && choices[i].first == current)
+    // The value as well as the default: Pidgin selects the default before it
+    // listens for changes, so OK pressed on an untouched list answers with the
+    // field's value, which must already be the buddy's current language.
+    if (current != nullptr && choices[i].first == current) {
       purple_request_field_choice_set_default_value(field, static_cast<int>(i));
+      purple_request_field_choice_set_value(field, static_cast<int>(i));
+    }
   }
   PurpleRequestFields* fields = purple_request_fields_new();
   PurpleRequestFieldGroup* group = purple_request_field_group_new(nullptr);
@@ -425,6 +498,7 @@ gboolean PluginLoad(PurplePlugin* plugin) {
   // No exception may cross into libpurple's C code.
   try {
     auto starting = std::make_unique<Running>();
+    starting->offlineInstalled = purple_plugin::OfflineInstalled();
     Translators* translators = starting->translators.get();
     starting->worker = std::make_unique<TranslationWorker>(
         [translators](const Request& request, std::stop_token stop) -> Outcome {
@@ -489,6 +563,16 @@ gboolean PluginUnload(PurplePlugin* plugin) {
 
 PurplePluginPrefFrame* PreferenceFrame(PurplePlugin*) {
   PurplePluginPrefFrame* frame = purple_plugin_pref_frame_new();
+  // First, what the preferences as they are now send where.
+  const std::string summary =
+      purple_plugin::FlowSummary({.incoming = purple_prefs_get_bool(PrefPath("incoming").c_str()) != FALSE,
+                                  .outgoing = purple_prefs_get_bool(PrefPath("outgoing").c_str()) != FALSE,
+                                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
+                                  .offlineInstalled = purple_plugin::OfflineInstalled()});
+  // A label of its own (Pidgin and Finch show a nameless INFO pref as text).
+  PurplePluginPref* where = purple_plugin_pref_new_with_label(summary.c_str());
+  purple_plugin_pref_set_type(where, PURPLE_PLUGIN_PREF_INFO);
+  purple_plugin_pref_frame_add(frame, where);
   auto add = [&](const char* name, const char* label) {
     PurplePluginPref* pref = purple_plugin_pref_new_with_name_and_label(PrefPath(name).c_str(), label);
     purple_plugin_pref_frame_add(frame, pref);
@@ -548,19 +632,18 @@ PurplePluginInfo info = {
 };
 
 void InitPlugin(PurplePlugin*) {
-  const bool offline = purple_plugin::OfflineInstalled();
   const std::string language = LocaleLanguage();
   purple_prefs_add_none(kPrefRoot);
-  // Sending changed messages is something a user turns on; reading a
-  // translation of what arrives changes nothing for the partner.
+  // Nothing is translated, and so nothing leaves the machine, until the user
+  // turns a direction on; and the service is the one on this computer even
+  // where Apertium is missing, so that turning a direction on sends no text
+  // to a web service the user did not choose.
   purple_prefs_add_bool(PrefPath("outgoing").c_str(), FALSE);
-  purple_prefs_add_int(
-      PrefPath("service").c_str(),
-      static_cast<int>(offline ? translate::Translator::kApertium : translate::Translator::kGoogle));
+  purple_prefs_add_int(PrefPath("service").c_str(), static_cast<int>(translate::Translator::kApertium));
   purple_prefs_add_string(PrefPath("from").c_str(), language.c_str());
   purple_prefs_add_string(PrefPath("to").c_str(), language == "en" ? "es" : "en");
   purple_prefs_add_int(PrefPath("mode").c_str(), 0);
-  purple_prefs_add_bool(PrefPath("incoming").c_str(), TRUE);
+  purple_prefs_add_bool(PrefPath("incoming").c_str(), FALSE);
   purple_prefs_add_string(PrefPath("incoming_to").c_str(), language.c_str());
 }
 

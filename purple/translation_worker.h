@@ -45,6 +45,9 @@ struct Request {
   bool unchanged = false;
   std::uint64_t id = 0;           // the held message's number, for the main loop
   net::ProxySettings proxy = {};  // the account's, for the web services
+  // Not empty: the account's proxy cannot be used, so no web service may be
+  // asked; it says why.
+  std::wstring proxyUnusable = {};
 };
 
 // What a translation came to: the text, or why there is none.

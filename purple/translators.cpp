@@ -42,6 +42,7 @@ std::optional<std::wstring> Translators::TranslateReceived(const Request& reques
     if (!result) return std::nullopt;
     return std::move(result->result.text);
   }
+  if (!request.proxyUnusable.empty()) return std::nullopt;
   translate::GoogleResult result = AskGoogle(request, std::wstring(translate::kAutoCode), stop);
   if (result.translation.empty()) return std::nullopt;
   return std::move(result.translation);
@@ -52,6 +53,7 @@ Outcome Translators::TranslateSent(const Request& request, std::stop_token stop)
   const translate::Service* service = translate::FindService(request.service);
   if (service == nullptr) return Outcome::Failed(L"the chosen service is unknown");
   if (service->offline) {
+    if (!apertium_.Installed()) return Outcome::Failed(L"Apertium is not installed");
     if (request.source == L"AUTO") {
       std::optional<offline::IncomingTranslation> guessed =
           offline::TranslateReceived(apertium_, request.text, request.target, L"", stop);
@@ -73,6 +75,7 @@ Outcome Translators::TranslateSent(const Request& request, std::stop_token stop)
 
 Outcome Translators::TranslateOnTheWeb(const translate::Service& service, const Request& request,
                                        std::stop_token stop) {
+  if (!request.proxyUnusable.empty()) return Outcome::Failed(request.proxyUnusable);
   // A client per message, through the account's proxy; the stop token aborts
   // its connection when the plugin unloads.
   net::WebClient client;

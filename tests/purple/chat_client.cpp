@@ -18,12 +18,21 @@
 // chat_client --dir D --jid user@localhost --password P --port N
 //             [--plugin FILE.so] [--pref /path=b:1|i:6|s:text]... [--send JID TEXT]...
 //             [--buddy JID [KEY=VALUE]]...    a buddy in the list, with a string setting
+//             [--buddy-alias JID ALIAS]...     the alias a --buddy is added with
 //             [--join ROOM@SERVICE [TEXT]]      once signed in, joins the group chat
 //                                              (as the user part of the JID), and says TEXT there
 //             [--socks5 PORT USER PASSWORD]    the account's proxy, on loopback
+//             [--proxy-type N]                 that proxy's libpurple type (default SOCKS5, 3)
+//             [--retype-proxy N]               once signed in, the account's proxy becomes of
+//                                              type N (a number libpurple may not know)
 //             [--choose-language JID LABEL]    once signed in, the buddy's menu entry
 //                                              "Translation language…", answered with LABEL
+//             [--keep-language JID]            the same entry, answered with OK on the list as
+//                                              shown, as Pidgin does: no field value set by the UI
 //             [--send-interval MS]            the sends one every MS ms rather than at once
+//             [--show-prefs]                  once the plugin loaded, its preferences
+//                                              ("pref <path>: <value>") and the text lines of
+//                                              its preference frame ("pref-text: <text>")
 //             [--timestamps] [--tick]
 
 #include <glib-unix.h>
@@ -37,6 +46,7 @@
 #include <debug.h>
 #include <eventloop.h>
 #include <plugin.h>
+#include <pluginpref.h>
 #include <prefs.h>
 #include <proxy.h>
 #include <request.h>
@@ -48,6 +58,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,11 +74,16 @@ struct Options {
   std::vector<std::string> prefs;
   std::vector<std::pair<std::string, std::string>> sends;
   std::vector<std::pair<std::string, std::string>> buddies;  // address, "key=value" or empty
-  std::string chooseFor, chooseLabel;                        // --choose-language
-  std::string room, roomText;                                // --join
-  int socksPort = 0;                                         // --socks5
+  std::map<std::string, std::string> aliases;                // --buddy-alias: address -> alias
+  std::string chooseFor, chooseLabel;                        // --choose-language, --keep-language
+  bool keepAsShown = false;                                  // --keep-language
+  bool showPrefs = false;
+  std::string room, roomText;  // --join
+  int socksPort = 0;           // --socks5
   std::string socksUser, socksPassword;
-  int sendInterval = 0;  // ms; 0: all sends at once
+  int proxyType = PURPLE_PROXY_SOCKS5;
+  std::optional<int> retypeProxy;  // --retype-proxy
+  int sendInterval = 0;            // ms; 0: all sends at once
   bool timestamps = false;
   bool tick = false;
 };
@@ -136,10 +153,16 @@ PurpleConversationUiOps conversationOps = {
     nullptr, nullptr, nullptr, nullptr, nullptr,           nullptr, nullptr, nullptr, nullptr};
 
 // A dialog of fields is answered at once: every choice field is set to the
-// entry labelled --choose-language's LABEL, then OK.
+// entry labelled --choose-language's LABEL, then OK. With --keep-language
+// only OK is pressed: a UI that shows the fields' defaults and sets no value
+// of its own until the user changes one, as Pidgin does.
 void* AnswerFields(const char*, const char*, const char*, PurpleRequestFields* fields, const char*,
                    GCallback ok, const char*, GCallback, PurpleAccount*, const char*, PurpleConversation*,
                    void* userData) {
+  if (options.keepAsShown) {
+    reinterpret_cast<PurpleRequestFieldsCb>(ok)(userData, fields);
+    return nullptr;
+  }
   for (GList* group = purple_request_fields_get_groups(fields); group != nullptr; group = group->next)
     for (GList* item =
              purple_request_field_group_get_fields(static_cast<PurpleRequestFieldGroup*>(group->data));
@@ -242,8 +265,19 @@ void ChatJoined(PurpleConversation* chat, gpointer) {
 }
 
 void SignedOn(PurpleConnection* connection, gpointer) {
-  Say("signed-on");
   PurpleAccount* account = purple_connection_get_account(connection);
+  // The user changes the proxy while connected; libpurple keeps the connection.
+  if (options.retypeProxy) {
+    PurpleProxyInfo* proxy = purple_account_get_proxy_info(account);
+    if (proxy == nullptr) {
+      proxy = purple_proxy_info_new();  // the account owns it from here
+      purple_proxy_info_set_host(proxy, "127.0.0.1");
+      purple_proxy_info_set_port(proxy, 9);
+      purple_account_set_proxy_info(account, proxy);
+    }
+    purple_proxy_info_set_type(proxy, static_cast<PurpleProxyType>(*options.retypeProxy));
+  }
+  Say("signed-on");
   if (!options.chooseFor.empty()) ChooseLanguage(account);
   if (!options.room.empty()) JoinRoom(account);
   if (options.sendInterval > 0) {
@@ -253,6 +287,42 @@ void SignedOn(PurpleConnection* connection, gpointer) {
     return;
   }
   for (const auto& [to, text] : options.sends) Send(account, to, text);
+}
+
+// The plugin's preferences as they are, then the lines of text its
+// preference frame shows (its nameless prefs).
+void ShowPrefs(PurplePlugin* plugin) {
+  GList* names = purple_prefs_get_children_names("/plugins/core/tessavo-varenth");
+  for (GList* item = names; item != nullptr; item = item->next) {
+    const char* name = static_cast<const char*>(item->data);
+    std::string value;
+    switch (purple_prefs_get_type(name)) {
+      case PURPLE_PREF_BOOLEAN:
+        value = purple_prefs_get_bool(name) ? "1" : "0";
+        break;
+      case PURPLE_PREF_INT:
+        value = std::to_string(purple_prefs_get_int(name));
+        break;
+      case PURPLE_PREF_STRING:
+        value = purple_prefs_get_string(name) != nullptr ? purple_prefs_get_string(name) : "";
+        break;
+      default:
+        value = "?";
+    }
+    Say(std::string("pref ") + name + ": " + value);
+    g_free(item->data);
+  }
+  g_list_free(names);
+  PurplePluginUiInfo* ui =
+      plugin->info != nullptr ? static_cast<PurplePluginUiInfo*>(plugin->info->prefs_info) : nullptr;
+  if (ui == nullptr || ui->get_plugin_pref_frame == nullptr) return;
+  PurplePluginPrefFrame* frame = ui->get_plugin_pref_frame(plugin);
+  for (GList* item = purple_plugin_pref_frame_get_prefs(frame); item != nullptr; item = item->next) {
+    auto* pref = static_cast<PurplePluginPref*>(item->data);
+    if (purple_plugin_pref_get_name(pref) == nullptr && purple_plugin_pref_get_label(pref) != nullptr)
+      Say(std::string("pref-text: ") + purple_plugin_pref_get_label(pref));
+  }
+  purple_plugin_pref_frame_destroy(frame);
 }
 
 gboolean Tick(gpointer) {
@@ -297,15 +367,27 @@ bool ParseArguments(int argc, char** argv) {
       options.socksPort = std::atoi(next().c_str());
       options.socksUser = next();
       options.socksPassword = next();
+    } else if (arg == "--proxy-type") {
+      options.proxyType = std::atoi(next().c_str());
+    } else if (arg == "--retype-proxy") {
+      options.retypeProxy = std::atoi(next().c_str());
     } else if (arg == "--choose-language" && i + 2 < argc) {
       options.chooseFor = next();
       options.chooseLabel = next();
+    } else if (arg == "--keep-language") {
+      options.chooseFor = next();
+      options.keepAsShown = true;
+    } else if (arg == "--show-prefs") {
+      options.showPrefs = true;
     } else if (arg == "--send-interval") {
       options.sendInterval = std::atoi(next().c_str());
     } else if (arg == "--timestamps") {
       options.timestamps = true;
     } else if (arg == "--tick") {
       options.tick = true;
+    } else if (arg == "--buddy-alias" && i + 2 < argc) {
+      std::string jid = next();
+      options.aliases[jid] = next();
     } else if (arg == "--buddy") {
       std::string jid = next();
       const bool setting = i + 1 < argc && argv[i + 1][0] != '-' && std::strchr(argv[i + 1], '=') != nullptr;
@@ -321,11 +403,14 @@ bool ParseArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!ParseArguments(argc, argv)) {
-    std::fprintf(stderr,
-                 "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
-                 "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
-                 "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--choose-language JID LABEL] "
-                 "[--send-interval MS] [--timestamps] [--tick]\n");
+    std::fprintf(
+        stderr,
+        "usage: chat_client --dir D --jid J --password P --port N [--plugin F] "
+        "[--pref /p=b:1|i:6|s:x]... [--send JID TEXT]... [--buddy JID [KEY=VALUE]]... "
+        "[--buddy-alias JID ALIAS]... "
+        "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--proxy-type N] [--retype-proxy N] "
+        "[--choose-language JID LABEL] "
+        "[--keep-language JID] [--show-prefs] [--send-interval MS] [--timestamps] [--tick]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -357,6 +442,7 @@ int main(int argc, char** argv) {
     if (plugin != nullptr) {
       if (purple_plugin_load(plugin)) {
         Say("plugin-loaded");
+        if (options.showPrefs) ShowPrefs(plugin);
       } else {
         Say("error: the plugin did not load");
         status = 1;
@@ -382,7 +468,7 @@ int main(int argc, char** argv) {
   purple_account_set_bool(account, "auth_plain_in_clear", TRUE);
   if (options.socksPort > 0) {
     PurpleProxyInfo* proxy = purple_proxy_info_new();  // the account owns it from here
-    purple_proxy_info_set_type(proxy, PURPLE_PROXY_SOCKS5);
+    purple_proxy_info_set_type(proxy, static_cast<PurpleProxyType>(options.proxyType));
     purple_proxy_info_set_host(proxy, "127.0.0.1");
     purple_proxy_info_set_port(proxy, options.socksPort);
     purple_proxy_info_set_username(proxy, options.socksUser.c_str());
@@ -391,7 +477,9 @@ int main(int argc, char** argv) {
   }
   purple_accounts_add(account);
   for (const auto& [jid, setting] : options.buddies) {
-    PurpleBuddy* buddy = purple_buddy_new(account, jid.c_str(), nullptr);
+    const auto alias = options.aliases.find(jid);
+    PurpleBuddy* buddy = purple_buddy_new(account, jid.c_str(),
+                                          alias != options.aliases.end() ? alias->second.c_str() : nullptr);
     purple_blist_add_buddy(buddy, nullptr, nullptr, nullptr);
     if (const auto equals = setting.find('='); equals != std::string::npos)
       purple_blist_node_set_string(PURPLE_BLIST_NODE(buddy), setting.substr(0, equals).c_str(),

@@ -151,6 +151,44 @@ TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageIsTranslatedByGoogle) 
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
+// A translation of a few thousand Cyrillic characters arrives whole, as
+// several system lines each short enough for Pidgin's 4 KB line buffer,
+// which would cut a longer one (mid-character). The pair here is a stand-in
+// whose only stage turns each "data" into "данные".
+TEST_F(PurplePluginTest, ALongCyrillicTranslationArrivesWholeInLinesPidginShowsWhole) {
+  TempDir modes;
+  testing_support::WriteFile(modes.path() / "eng-spa.mode", "sed -u 's/data/данные/g'\n");
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"), "--pref",
+       Pref("incoming_to=s:es"), "--buddy", "partner@localhost", "tessavo-varenth-language=en"});
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  std::string message, translation;
+  for (int i = 0; i < 500; ++i) {
+    message += i == 0 ? "data" : " data";
+    translation += i == 0 ? "данные" : " данные";
+  }
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", message});
+
+  const std::string expected = "[partner@localhost] " + translation;
+  std::string shown;
+  int lines = 0;
+  while (shown.size() < expected.size()) {
+    const std::optional<std::size_t> line = user.WaitFor("system: ", 30s);
+    ASSERT_TRUE(line) << "after " << shown.size() << " of " << expected.size() << " bytes\n"
+                      << user.Transcript();
+    const std::string text = user.Lines()[*line].substr(std::string("system: ").size());
+    EXPECT_LT(text.size(), 4000u) << "longer than Pidgin shows whole";
+    shown += text;
+    ++lines;
+    user.Forget(*line);
+  }
+  EXPECT_EQ(shown, expected);
+  EXPECT_GT(lines, 1);
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
 // A buddy's own language, kept in the buddy list: "00" means none of that
 // buddy's messages are translated. The worker keeps the order of arrival, so
 // the translation of a later message from someone else showing with none
@@ -202,6 +240,30 @@ TEST_F(PurplePluginTest, ABuddysLanguageIsChosenFromItsMenu) {
   }
 }
 
+// OK pressed on the language dialog without touching its list keeps the
+// buddy's language: Pidgin shows the field's default but answers with its
+// value, which it sets only when the user picks another entry.
+TEST_F(PurplePluginTest, ABuddysLanguageDialogAnsweredAsShownKeepsTheLanguage) {
+  struct Case {
+    const char* before;  // the buddy's setting beforehand, or nullptr
+    const char* after;
+  };
+  const Case cases[] = {
+      {"tessavo-varenth-language=00", "00"}, {"tessavo-varenth-language=de", "de"}, {nullptr, "(none)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    std::vector<std::string> arguments{"--plugin", PluginFile(), "--buddy", "partner@localhost"};
+    if (c.before != nullptr) arguments.push_back(c.before);
+    arguments.insert(arguments.end(), {"--keep-language", "partner@localhost"});
+    ChatClient user(*server_, "user", arguments);
+    const std::optional<std::size_t> kept = user.WaitFor("buddy-language", 30s);
+    ASSERT_TRUE(kept) << user.Transcript();
+    EXPECT_EQ(user.Lines()[*kept], std::string("buddy-language partner@localhost: ") + c.after)
+        << user.Transcript();
+    EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  }
+}
+
 // The web stand-in on a free port, logging the requests it answers; every
 // web client started while TESSAVO_SERVICE_ADDRESS names it connects to it.
 class WebStandIn {
@@ -241,6 +303,52 @@ std::unique_ptr<ChatClient> UserSending(const ProsodyServer& server, const std::
   return std::make_unique<ChatClient>(server, "user", extra);
 }
 
+// A fresh profile translates nothing, so nothing leaves the machine, and its
+// service is Apertium even where no pair is installed; the preferences say so.
+TEST_F(PurplePluginTest, AFreshProfileTranslatesNothingAndSaysSo) {
+  testing_support::ModesFolder none;
+  ::setenv("TESSAVO_APERTIUM_MODES", none.path().c_str(), 1);
+  ChatClient user(*server_, "user", {"--plugin", PluginFile(), "--show-prefs"});
+  ASSERT_TRUE(user.WaitFor("plugin-loaded", 30s)) << user.Transcript();
+  for (const char* expected : {"incoming: 0", "outgoing: 0", "service: 6"}) {
+    const std::optional<std::size_t> line = user.WaitFor(std::string("pref ") + kPrefs + expected, 10s);
+    EXPECT_TRUE(line) << expected << "\n" << user.Transcript();
+  }
+  const std::optional<std::size_t> text = user.WaitFor("pref-text: ", 10s);
+  ASSERT_TRUE(text) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*text],
+            "pref-text: Received messages: not translated. Sent messages: not translated.");
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// Received messages turned on with Apertium missing: the default service
+// sends nothing to the web, and the conversation says once why nothing is
+// translated.
+TEST_F(PurplePluginTest, WithoutApertiumReceivedMessagesStayOnTheMachineAndTheUserIsToldOnce) {
+  testing_support::ModesFolder none;
+  ::setenv("TESSAVO_APERTIUM_MODES", none.path().c_str(), 1);
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient user(*server_, "user", {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1")});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner",
+                     {"--send", "user@localhost", "Good morning", "--send", "user@localhost", "Good night"});
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::size_t> line = user.WaitFor("recv partner@localhost", 30s);
+    ASSERT_TRUE(line) << user.Transcript();
+    user.Forget(*line);
+  }
+  ASSERT_TRUE(user.WaitFor("system: Received messages are not translated: Apertium is not installed", 10s))
+      << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  int told = 0;
+  for (const std::string& line : user.Lines()) told += line.starts_with("system: ") ? 1 : 0;
+  EXPECT_EQ(told, 1) << user.Transcript();
+  EXPECT_EQ(web.Requests(), "") << "a received message went to a web service";
+}
+
 // In a group chat the others' messages are translated into the user's
 // language, each as a system line in the room; the user's own, which the
 // room repeats, is not.
@@ -263,6 +371,50 @@ TEST_F(PurplePluginTest, AGroupChatsMessagesAreTranslatedButNotTheUsersOwn) {
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
   for (const std::string& line : user.Lines())
     EXPECT_EQ(line.find("Buenas noches"), std::string::npos) << "the user's own message was translated";
+}
+
+// The room's history, replayed to the user on joining (delayed messages), was
+// said before the user came: it is not translated. The worker keeps the order
+// of arrival, so a translation of the history would show before the one of
+// the message said after the user joined.
+TEST_F(PurplePluginTest, ARoomsHistoryIsNotTranslated) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  const std::string room = "lounge@conference.localhost";
+  ChatClient partner(*server_, "partner", {"--join", room, "Good night"});
+  ASSERT_TRUE(partner.WaitFor("joined " + room, 30s)) << partner.Transcript();
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
+                   "--pref", Pref("incoming_to=s:es"), "--join", room});
+  ASSERT_TRUE(user.WaitFor("joined " + room, 30s)) << user.Transcript();
+  ASSERT_TRUE(user.WaitFor("recv partner: Good night", 30s)) << "no history was replayed\n"
+                                                             << user.Transcript();
+  ChatClient other(*server_, "other", {"--join", room, "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [other] Buenos días") << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// A nick is whatever its speaker chose: one equal to a buddy's name borrows
+// neither that buddy's "Don't translate" nor its alias.
+TEST_F(PurplePluginTest, ARoomNickThatNamesABuddyIsStillTranslatedUnderItsNick) {
+  testing_support::ModesFolder modes({"eng-spa"});
+  ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
+  const std::string room = "lounge@conference.localhost";
+  // The partner's nick in the room is "partner", the name of this buddy.
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
+                   "--pref", Pref("incoming_to=s:es"), "--buddy", "partner", "tessavo-varenth-language=00",
+                   "--buddy-alias", "partner", "My Boss", "--join", room});
+  ASSERT_TRUE(user.WaitFor("joined " + room, 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--join", room, "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [", 30s);
+  ASSERT_TRUE(translation) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner] Buenos días") << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
 // The account's proxy carries the web services' requests too: with a SOCKS5
@@ -294,6 +446,78 @@ TEST_F(PurplePluginTest, TheWebServiceIsReachedThroughTheAccountsProxy) {
       << "the proxy was not asked for the web service:\n"
       << testing_support::ReadFile(proxyDir.path() / "log");
   EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// An account proxy of libpurple's Tor kind is SOCKS5 with the service's host
+// name handed to the proxy: nothing is looked up on this machine, and the
+// request is not made directly. The stand-in proxy alone knows the name the
+// service is reached by, and logs how each request named its host.
+TEST_F(PurplePluginTest, ATorProxyCarriesTheRequestWithTheServicesNameForTheProxyToResolve) {
+  TempDir proxyDir;
+  const fs::path proxyLog = proxyDir.path() / "requests";
+  Process proxy({"/usr/bin/python3", testing_support::SourceDir() + "/tests/purple/socks5_stand_in.py",
+                 "--log", proxyLog.string(), "--name", "translate.tor-only.test=127.0.0.1"});
+  const std::optional<std::string> ready = proxy.ReadLine(20s);
+  ASSERT_TRUE(ready && ready->starts_with("READY ")) << "the SOCKS5 stand-in did not start";
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  const std::string webPort = web.address().substr(web.address().rfind(':') + 1);
+  ::setenv("TESSAVO_SERVICE_ADDRESS", ("translate.tor-only.test:" + webPort).c_str(), 1);
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:0"), "--pref",
+       Pref("incoming_to=s:de"), "--socks5", ready->substr(6), "", "", "--proxy-type", "5"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+
+  const std::optional<std::size_t> translation = user.WaitFor("system: [partner@localhost]", 30s);
+  ASSERT_TRUE(translation) << user.Transcript() << testing_support::ReadFile(proxyLog);
+  EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Guten Morgen");
+  EXPECT_NE(testing_support::ReadFile(proxyLog).find("3 translate.tor-only.test " + webPort + "\n"),
+            std::string::npos)
+      << "the proxy was not handed the service's name:\n"
+      << testing_support::ReadFile(proxyLog);
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
+// An account proxy of a kind the plugin cannot use (here a number libpurple
+// does not know, as a later libpurple may add; set while connected): no web
+// request at all, rather than one around the proxy. A sent message goes as
+// typed and says why; received ones say it once in their conversation.
+TEST_F(PurplePluginTest, AnAccountProxyThePluginCannotUseSendsNothingToTheWebAndSaysWhy) {
+  WebStandIn web;
+  ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+  ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  ChatClient user(
+      *server_, "user",
+      {"--plugin", PluginFile(), "--retype-proxy", "42", "--pref", Pref("outgoing=b:1"), "--pref",
+       Pref("incoming=b:1"), "--pref", Pref("service=i:0"), "--pref", Pref("from=s:en"), "--pref",
+       Pref("to=s:de"), "--pref", Pref("incoming_to=s:de"), "--send", "partner@localhost", "Hello"});
+  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+  const std::string why = "the account proxy is of a kind the plugin cannot use (libpurple type 42)";
+
+  const std::optional<std::size_t> sent = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(sent) << partner.Transcript() << user.Transcript();
+  EXPECT_EQ(partner.Lines()[*sent], "recv user@localhost/test: Hello");
+  EXPECT_TRUE(user.WaitFor("system: Sent untranslated: " + why, 30s)) << user.Transcript();
+
+  ChatClient other(*server_, "other",
+                   {"--send", "user@localhost", "Good morning", "--send", "user@localhost", "Good night"});
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::size_t> line = user.WaitFor("recv other@localhost", 30s);
+    ASSERT_TRUE(line) << user.Transcript();
+    user.Forget(*line);
+  }
+  const std::optional<std::size_t> told =
+      user.WaitFor("system: Received messages are not translated: " + why, 10s);
+  ASSERT_TRUE(told) << user.Transcript();
+  user.Forget(*told);
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+  EXPECT_FALSE(user.WaitFor("system: Received", 0ms)) << "said more than once\n" << user.Transcript();
+  EXPECT_EQ(web.Requests(), "") << "a web service was asked around the account's proxy";
 }
 
 // Outgoing through Apertium: the partner receives the original and, on a line
