@@ -68,6 +68,9 @@ class ChatNetwork {
     // The user's own message is reported held back, and goes out when the
     // engine releases it.
     bool holdsOwnMessages = false;
+    // The translation of a received message is shown in its chat to the
+    // user alone (ShowToUser) rather than posted to everyone in it.
+    bool showsLinesToTheUser = false;
   };
 
   virtual ~ChatNetwork() = default;
@@ -108,6 +111,12 @@ class ChatNetwork {
   }
   // Posts `text` into the chat named `chatName`.
   virtual bool SendChatMessage(std::wstring_view chatName, std::wstring_view text) = 0;
+  // Shows `text` in the chat named `chatName` to the user alone
+  // (showsLinesToTheUser).
+  virtual void ShowToUser(std::wstring_view chatName, std::wstring_view text) {
+    (void)chatName;
+    (void)text;
+  }
   // Opens the chat with the contact `handle` and writes `text` into it; a
   // broadcast's chats do not come to the front.
   virtual bool OpenChatWith(std::wstring_view handle, std::wstring_view text, bool broadcast) = 0;

@@ -111,6 +111,19 @@ class HeldMessageWriter final : public NetworkChatWriter {
   std::vector<std::pair<std::wstring, std::wstring>> posts_;
 };
 
+// The incoming job's writer on a network that shows lines to the user alone:
+// what would be posted into the chat is shown there instead, and nothing of
+// it comes back as the user's own.
+class UserLineWriter final : public NetworkChatWriter {
+ public:
+  using NetworkChatWriter::NetworkChatWriter;
+  void AddOwnText(std::wstring_view) override {}
+  void EditMessage(std::int32_t, std::wstring_view) override {}
+  void SendChatMessage(std::wstring_view chatName, std::wstring_view text) override {
+    network_.ShowToUser(chatName, text);
+  }
+};
+
 RoutingSettings RoutingFrom(const settings::Settings& s) {
   return {s.EnableTranslation != 0, s.TranslateIncoming != 0, s.EnableRobot != 0, s.SpeechVoice};
 }
@@ -313,9 +326,15 @@ Engine::Consumers Engine::FeatureConsumers() {
 }
 
 void Engine::RunIncomingTranslation(MessageJob&& job, std::stop_token stop) {
-  const settings::Settings s = settings_.Get();
+  settings::Settings s = settings_.Get();
   const translate::ContactLookup contacts = LookupIn(network_);
-  NetworkChatWriter chat(network_);
+  NetworkChatWriter posts(network_);
+  UserLineWriter lines(network_);
+  const bool local = network_.capabilities().showsLinesToTheUser;
+  // Where the user sees it beside the message, the translation goes into
+  // the chat, to the user alone.
+  if (local) s.TranslateInChat = 1;
+  translate::ChatWriter& chat = local ? static_cast<translate::ChatWriter&>(lines) : posts;
   translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, *reports_};
   context.stop = std::move(stop);
   context.offline = &offline_;
