@@ -359,7 +359,10 @@ void Engine::RunOutgoingTranslation(MessageJob&& job, std::stop_token stop) {
   if (!held) return;
   // A held message goes out whatever happened: translated, as typed with
   // nothing to say, or as typed with the reason.
-  release.Release(messageId, outcome == translate::OutgoingOutcome::kFailed ? kNoTranslation : L"");
+  const translate::Service* service = translate::FindService(s.Translator);
+  const std::wstring_view why =
+      service != nullptr && service->offline ? kNoOfflineTranslation : kNoTranslation;
+  release.Release(messageId, outcome == translate::OutgoingOutcome::kFailed ? why : L"");
 }
 
 void Engine::RunSpeech(MessageJob&& job, std::stop_token stop) {

@@ -138,7 +138,9 @@ class Engine {
 
   // Why a held message went as typed when its translation failed.
   static constexpr std::wstring_view kNoTranslation =
-      L"the service gave no translation (no answer, an error page or a time-out)";
+      L"the web service gave no translation (no answer, an error page or a time-out)";
+  static constexpr std::wstring_view kNoOfflineTranslation =
+      L"Apertium gave no translation (no pair for these languages, the message is too long, or it failed)";
 
   // --- For tests.
   JobProcessor& Jobs() { return jobs_; }

@@ -1,9 +1,11 @@
-// The libpurple core plugin: received messages translated off the main loop
-// and shown in their conversation as a system line; messages the user sends
-// held, translated off the main loop and sent in their place, in the order
-// typed. libpurple and GLib objects are touched only on the main loop; the
-// worker hands its results back through one idle callback, which looks each
-// account and conversation up again.
+// The libpurple core plugin: the program's engine on libpurple's chat
+// network. Received messages are translated off the main loop and shown in
+// their conversation as a system line; messages the user sends are held,
+// translated off the main loop and sent in their place, in the order typed.
+// libpurple and GLib objects are touched only on the main loop: the engine's
+// threads queue what they ask of the chat in the network (purple_network.h),
+// and one idle callback carries it out, looking each account and
+// conversation up again.
 
 #define PURPLE_PLUGINS
 
@@ -11,6 +13,7 @@
 // libpurple's headers
 #include <account.h>
 #include <blist.h>
+#include <connection.h>
 #include <conversation.h>
 #include <core.h>
 #include <debug.h>
@@ -36,22 +39,24 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine.h"
+#include "offline/apertium.h"
 #include "purple/flow_summary.h"
 #include "purple/line_pieces.h"
 #include "purple/proxy_choice.h"
-#include "purple/translation_worker.h"
-#include "purple/translators.h"
+#include "purple/purple_network.h"
+#include "settings/contact_lists.h"
 #include "text/text_codec.h"
 #include "translate/contact_languages.h"
 #include "translate/services.h"
+#include "translate/target_rules.h"
 
 namespace {
 
-using purple_plugin::Outcome;
-using purple_plugin::Request;
-using purple_plugin::Result;
-using purple_plugin::TranslationWorker;
-using purple_plugin::Translators;
+using purple_plugin::AddressOf;
+using purple_plugin::ChatNameOf;
+using purple_plugin::ConversationAddress;
+using purple_plugin::Delivery;
 
 constexpr char kPluginId[] = "core-tessavo-varenth";
 constexpr char kPrefRoot[] = "/plugins/core/tessavo-varenth";
@@ -60,8 +65,6 @@ constexpr char kDebugCategory[] = "tessavo-varenth";
 // means the user wants nothing of this buddy's translated.
 constexpr char kBuddyLanguage[] = "tessavo-varenth-language";
 constexpr char kNeverTranslate[] = "00";
-// Unloading waits no longer than this for a translation in progress.
-constexpr std::chrono::milliseconds kStopBound{800};
 
 std::string PrefPath(const char* name) { return std::string(kPrefRoot) + "/" + name; }
 
@@ -82,27 +85,42 @@ std::string LocaleLanguage() {
   return "en";
 }
 
-// A message the user sent, held back until its translation (or the reason
-// there is none) is ready. Main loop only.
+bool OfflineInstalled() { return !offline::FindInstalledPairs(offline::DefaultModesFolder()).empty(); }
+
+ConversationAddress AddressIn(PurpleAccount* account, PurpleConversationType type, const char* name) {
+  return {purple_account_get_username(account), purple_account_get_protocol_id(account),
+          static_cast<int>(type), name};
+}
+
+PurpleAccount* AccountOf(const ConversationAddress& address) {
+  return purple_accounts_find(address.accountName.c_str(), address.protocolId.c_str());
+}
+
+// A message the user sent, held back until the engine releases it. Main
+// loop only.
 struct Held {
-  std::uint64_t id = 0;
-  std::string accountName, protocolId, to;
-  std::string markup;  // as typed
-  int mode = 0;        // the `mode` preference when it was typed
+  std::int32_t id = 0;
+  ConversationAddress to;  // an IM conversation
+  std::string markup;      // as typed
+  std::string plain;       // as the engine got it
   bool ready = false;
   std::string send;     // what goes out in its place, once ready
   std::string failure;  // why it goes as typed, once ready; empty when nothing went wrong
 };
 
-// What the plugin runs while it is loaded. Created in load, destroyed in unload.
+void ScheduleDelivery();
+
+// What the plugin runs while it is loaded. Created in load, destroyed in
+// unload (or left to a worker that outlived its bound).
 struct Running {
-  std::unique_ptr<Translators> translators = std::make_unique<Translators>();
-  std::unique_ptr<TranslationWorker> worker;
+  purple_plugin::PurpleNetwork network{ScheduleDelivery};
+  purple_plugin::PurpleFrontEnd frontEnd{network};
+  std::unique_ptr<engine::Engine> engine;
   // The user's held messages, oldest first; each leaves when it is sent, so
   // none is sent twice. Main loop only.
   std::deque<Held> held;
-  std::uint64_t lastId = 0;
-  // Apertium's pairs as found when the plugin loaded (the worker's are the same).
+  std::int32_t lastId = 0;
+  // Apertium's pairs as found when the plugin loaded (the engine's are the same).
   bool offlineInstalled = false;
   // The user has been told that received messages wait for Apertium.
   bool toldNotInstalled = false;
@@ -111,12 +129,9 @@ struct Running {
   std::set<std::string> toldProxyUnusable;
   // System lines waiting for the main loop's next turn: a received message's
   // conversation may be opened only after the signal that brought it.
-  struct Notice {
-    std::string accountName, protocolId, conversation;
-    PurpleConversationType type;
-    std::string text;
-  };
-  std::deque<Notice> notices;
+  std::deque<std::pair<ConversationAddress, std::string>> notices;
+  // The proxy the engine's web clients were last given.
+  net::ProxySettings proxy;
 };
 Running* running = nullptr;
 
@@ -134,66 +149,119 @@ void WriteSystemLine(PurpleConversation* conversation, const std::string& text) 
   }
 }
 
+PurpleConversation* FindConversation(const ConversationAddress& address) {
+  PurpleAccount* account = AccountOf(address);
+  if (account == nullptr) return nullptr;
+  return purple_find_conversation_with_account(static_cast<PurpleConversationType>(address.type),
+                                               address.name.c_str(), account);
+}
+
+std::string Escaped(const std::string& text) {
+  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
+  std::string markup = escaped;
+  g_free(escaped);
+  return markup;
+}
+
+// The markup a released message goes out as. The engine's text is plain:
+// either the translation alone, or the original, a line break and the
+// translation; the original keeps the markup it was typed with.
+std::string ReleasedMarkup(const Held& message, const std::wstring& text) {
+  const std::string utf8 = text::ToUtf8(text);
+  const std::string lead = message.plain + "\r\n";
+  if (utf8.starts_with(lead)) return message.markup + "<br>" + Escaped(utf8.substr(lead.size()));
+  std::string markup;
+  std::size_t start = 0;
+  for (std::size_t end; (end = utf8.find("\r\n", start)) != std::string::npos; start = end + 2)
+    markup += Escaped(utf8.substr(start, end - start)) + "<br>";
+  return markup + Escaped(utf8.substr(start));
+}
+
 // Sends a held message (as typed or as translated) in its conversation, which
-// is opened again when the user closed it meanwhile: the message is not lost.
-void SendHeld(const Held& message, const std::string& markup, const std::string& failure) {
-  PurpleAccount* account = purple_accounts_find(message.accountName.c_str(), message.protocolId.c_str());
-  if (account == nullptr || !purple_account_is_connected(account)) {
-    purple_debug_warning(kDebugCategory, "a held message could not be sent: its account is offline\n");
-    // The connection went while the message was held: show it to the user
-    // rather than dropping it without a word.
-    if (account != nullptr)
-      if (PurpleConversation* conversation =
-              purple_find_conversation_with_account(PURPLE_CONV_TYPE_IM, message.to.c_str(), account)) {
-        gchar* plain = purple_markup_strip_html(message.markup.c_str());
-        WriteSystemLine(conversation, std::string("Not sent, the account is offline: ") + plain);
-        g_free(plain);
-      }
-    return;
-  }
-  PurpleConversation* conversation =
-      purple_find_conversation_with_account(PURPLE_CONV_TYPE_IM, message.to.c_str(), account);
+// is opened again when the user closed it meanwhile. False, leaving it held,
+// while its account is not connected.
+bool SendHeld(const Held& message, const std::string& markup, const std::string& failure) {
+  PurpleAccount* account = AccountOf(message.to);
+  if (account == nullptr || !purple_account_is_connected(account)) return false;
+  PurpleConversation* conversation = FindConversation(message.to);
   if (conversation == nullptr)
-    conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, message.to.c_str());
+    conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, message.to.name.c_str());
   sendingOwn = true;
   purple_conv_im_send(PURPLE_CONV_IM(conversation), markup.c_str());
   sendingOwn = false;
   if (!failure.empty()) WriteSystemLine(conversation, "Sent untranslated: " + failure);
+  return true;
 }
 
 // Sends the held messages that are ready, in the order typed, stopping at the
-// first still being translated.
+// first still being translated. A message whose account is offline stays
+// held until the account is connected again: what the user typed is not lost.
 void SendReady() {
-  while (running != nullptr && !running->held.empty() && running->held.front().ready) {
-    const Held message = std::move(running->held.front());
-    running->held.pop_front();
-    SendHeld(message, message.send, message.failure);
+  if (running == nullptr) return;
+  for (auto it = running->held.begin(); it != running->held.end() && it->ready;) {
+    if (SendHeld(*it, it->send, it->failure))
+      it = running->held.erase(it);
+    else
+      ++it;
   }
 }
 
-// What a translated message becomes: mode 0 keeps the original and adds the
-// translation on a line of its own, mode 1 sends the translation alone. The
-// translation is plain text, so it is escaped into markup.
-std::string Composed(const std::string& original, const std::wstring& translation, int mode) {
-  const std::string text = text::ToUtf8(translation);
-  gchar* escaped = g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size()));
-  std::string markup = escaped;
-  g_free(escaped);
-  if (mode == 1) return markup;
-  return original + "<br>( " + markup + " )";
-}
-
-// Every held message goes as typed (unloading or quitting): a message is
-// never lost, and a translation that arrives later finds nothing to send.
-void SendAllHeldAsTyped() {
+// Unloading or quitting: every held message goes now, as translated when it
+// is ready, otherwise as typed; one whose account is offline is written back
+// into its conversation, whole, so that the user can send it again.
+void SendAllHeld() {
   if (running == nullptr) return;
   std::deque<Held> held = std::exchange(running->held, {});
-  for (const Held& message : held)
-    SendHeld(message, message.ready ? message.send : message.markup, message.ready ? message.failure : "");
+  for (const Held& message : held) {
+    if (SendHeld(message, message.ready ? message.send : message.markup,
+                 message.ready ? message.failure : ""))
+      continue;
+    purple_debug_warning(kDebugCategory, "a held message could not be sent: its account is offline\n");
+    PurpleAccount* account = AccountOf(message.to);
+    if (account == nullptr) continue;
+    PurpleConversation* conversation = FindConversation(message.to);
+    if (conversation == nullptr)
+      conversation = purple_conversation_new(PURPLE_CONV_TYPE_IM, account, message.to.name.c_str());
+    WriteSystemLine(conversation, "Not sent: " + message.plain);
+  }
 }
 
-// The idle callback that delivers results. The worker schedules it; unload
-// removes it, so it never runs once the plugin is unloaded.
+void Release(const Delivery& delivery) {
+  for (Held& message : running->held) {
+    if (message.id != delivery.messageId) continue;
+    message.ready = true;
+    message.send = delivery.translation ? ReleasedMarkup(message, *delivery.translation) : message.markup;
+    message.failure = text::ToUtf8(delivery.text);
+  }
+}
+
+void Carry(const Delivery& delivery) {
+  if (delivery.kind == Delivery::Kind::kDebug) {
+    purple_debug_info(kDebugCategory, "%s\n", text::ToUtf8(delivery.text).c_str());
+    return;
+  }
+  if (delivery.kind == Delivery::Kind::kRelease) {
+    Release(delivery);
+    return;
+  }
+  const std::optional<ConversationAddress> address = AddressOf(delivery.chatName);
+  // Closed meanwhile, or the account gone: nothing to write into.
+  PurpleConversation* conversation = address ? FindConversation(*address) : nullptr;
+  if (conversation == nullptr) return;
+  const std::string text = text::ToUtf8(delivery.text);
+  if (delivery.kind == Delivery::Kind::kShowLine) {
+    WriteSystemLine(conversation, text);
+  } else if (address->type == PURPLE_CONV_TYPE_IM) {
+    sendingOwn = true;
+    purple_conv_im_send(PURPLE_CONV_IM(conversation), Escaped(text).c_str());
+    sendingOwn = false;
+  } else if (address->type == PURPLE_CONV_TYPE_CHAT) {
+    purple_conv_chat_send(PURPLE_CONV_CHAT(conversation), Escaped(text).c_str());
+  }
+}
+
+// The idle callback that carries the deliveries out. Scheduled from any
+// thread; unload removes it, so it never runs once the plugin is unloaded.
 std::mutex idleMutex;  // guards idleSource, accepting
 guint idleSource = 0;
 bool accepting = false;
@@ -204,42 +272,25 @@ gboolean DeliverResults(gpointer) {
     idleSource = 0;
   }
   if (running == nullptr) return G_SOURCE_REMOVE;
-  for (Result& result : running->worker->TakeResults()) {
-    const Request& r = result.request;
-    if (r.outgoing) {
-      for (Held& message : running->held) {
-        if (message.id != r.id) continue;
-        message.ready = true;
-        message.send =
-            result.line.empty() ? message.markup : Composed(message.markup, result.line, message.mode);
-        message.failure = text::ToUtf8(result.failure);
-      }
-      continue;
-    }
-    PurpleAccount* account = purple_accounts_find(r.accountName.c_str(), r.protocolId.c_str());
-    if (account == nullptr) continue;
-    PurpleConversation* conversation = purple_find_conversation_with_account(
-        static_cast<PurpleConversationType>(r.conversationType), r.conversation.c_str(), account);
-    // Closed while the translation ran: nothing to show it in.
-    if (conversation == nullptr) continue;
-    WriteSystemLine(conversation, text::ToUtf8(result.line));
-  }
-  for (const Running::Notice& notice : std::exchange(running->notices, {})) {
-    PurpleAccount* account = purple_accounts_find(notice.accountName.c_str(), notice.protocolId.c_str());
-    if (account == nullptr) continue;
-    if (PurpleConversation* conversation =
-            purple_find_conversation_with_account(notice.type, notice.conversation.c_str(), account))
-      WriteSystemLine(conversation, notice.text);
-  }
+  for (const Delivery& delivery : running->network.TakeDeliveries()) Carry(delivery);
+  for (const auto& [address, text] : std::exchange(running->notices, {}))
+    if (PurpleConversation* conversation = FindConversation(address)) WriteSystemLine(conversation, text);
   SendReady();
   return G_SOURCE_REMOVE;
 }
 
-// On the worker thread.
+// Any thread.
 void ScheduleDelivery() {
   std::lock_guard lock(idleMutex);
   if (!accepting || idleSource != 0) return;
   idleSource = g_idle_add(DeliverResults, nullptr);
+}
+
+// Writes a system line into a received message's conversation once the
+// main loop has opened it.
+void Tell(const ConversationAddress& address, std::string text) {
+  running->notices.emplace_back(address, std::move(text));
+  ScheduleDelivery();
 }
 
 static_assert(static_cast<int>(purple_plugin::PurpleProxyKind::kUseGlobal) == PURPLE_PROXY_USE_GLOBAL &&
@@ -249,14 +300,6 @@ static_assert(static_cast<int>(purple_plugin::PurpleProxyKind::kUseGlobal) == PU
               static_cast<int>(purple_plugin::PurpleProxyKind::kSocks5) == PURPLE_PROXY_SOCKS5 &&
               static_cast<int>(purple_plugin::PurpleProxyKind::kEnvironment) == PURPLE_PROXY_USE_ENVVAR &&
               static_cast<int>(purple_plugin::PurpleProxyKind::kTor) == PURPLE_PROXY_TOR);
-
-// Writes a system line into a received message's conversation once the
-// main loop has opened it.
-void Tell(PurpleAccount* account, const char* conversation, PurpleConversationType type, std::string text) {
-  running->notices.push_back({purple_account_get_username(account), purple_account_get_protocol_id(account),
-                              conversation, type, std::move(text)});
-  ScheduleDelivery();
-}
 
 // The account's proxy (or the global one it defers to) for the web
 // services, or why none may be used (see ChooseProxy).
@@ -289,62 +332,129 @@ std::wstring ShownName(PurpleAccount* account, const char* sender) {
   return text::FromUtf8(name);
 }
 
-// A received message, from an IM or a group chat, queued for translation
-// into the user's language; `conversation` names where its line goes.
-void QueueReceived(PurpleAccount* account, const char* sender, const char* message, const char* conversation,
-                   PurpleConversationType type) {
-  if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr ||
-      conversation == nullptr)
-    return;
+// The engine's settings from the plugin's preferences and the account's proxy
+// (see ChooseProxy), taken again at each message: the user may have changed
+// them meanwhile. The preferences hold plain language codes; each service
+// gets its own, and a service without targets takes the pair as its source
+// ("en_de"). The buddies' languages are kept in the per-contact list (see
+// NoteBuddyLanguage).
+void SettingsFromPreferences(settings::Settings& s, const net::ProxySettings& proxy) {
+  const int number = purple_prefs_get_int(PrefPath("service").c_str());
+  s.EnableTranslation = purple_prefs_get_bool(PrefPath("outgoing").c_str()) ? 1 : 0;
+  s.TranslateIncoming = purple_prefs_get_bool(PrefPath("incoming").c_str()) ? 1 : 0;
+  s.TranslateIncomingLanguage = text::FromUtf8(StringPref("incoming_to"));
+  s.Translator = number;
+  if (const translate::Service* service = translate::FindService(number)) {
+    const std::wstring from = text::FromUtf8(StringPref("from"));
+    const std::wstring to = text::FromUtf8(StringPref("to"));
+    auto own = [&](const std::wstring& code) {
+      return code == translate::kAutoCode ? code : translate::MapTargetCode(service->translator, code);
+    };
+    if (service->targetKey != nullptr) {
+      s.*service->sourceKey = own(from);
+      s.*service->targetKey = own(to);
+    } else {
+      s.*service->sourceKey = from + L"_" + to;
+    }
+  }
+  // The translation under the original (mode 0) or in its place (mode 1).
+  s.SkypeIntegration = static_cast<int>(settings::IntegrationMode::kEditMessage);
+  s.HideOriginalMessages = purple_prefs_get_int(PrefPath("mode").c_str()) == 1 ? 1 : 0;
+  s.ShowFlags = 0;
+  s.ShowTranslit = 0;
+  // What the plugin does not offer stays off: no robot, no speech, and no
+  // update check of the desktop program.
+  s.EnableRobot = 0;
+  s.SpeechVoice = 0;
+  s.ManualUpdateCheck = 1;
+  s.ProxyEnable = proxy.enabled ? 1 : 0;
+  s.ProxyAddress = proxy.address;
+  s.ProxyPort = proxy.port;
+  s.ProxyType = proxy.type;
+  s.ProxyUsername = proxy.username;
+  s.ProxyPassword = proxy.password;
+}
+
+bool SameProxy(const net::ProxySettings& a, const net::ProxySettings& b) {
+  return a.enabled == b.enabled && a.address == b.address && a.port == b.port && a.type == b.type &&
+         a.username == b.username && a.password == b.password;
+}
+
+// Before each message is handed to the engine. One account's proxy at a
+// time: the engine's web clients take the proxy of the account whose message
+// came last.
+void ApplyPreferences(const net::ProxySettings& proxy) {
+  running->engine->ChangeSettings([&](settings::Settings& s) { SettingsFromPreferences(s, proxy); });
+  if (!SameProxy(proxy, running->proxy)) {
+    running->proxy = proxy;
+    running->engine->ApplyProxySettings();
+  }
+}
+
+// The buddy's language as the engine's per-contact language: into it the
+// user's messages are translated, and from it the buddy's are read.
+void NoteBuddyLanguage(const std::wstring& handle, const std::string& language) {
+  running->engine->ChangeSettings([&](settings::Settings& s) {
+    settings::ContactPairList list(s.TranslateOnlyList);
+    list.Remove(handle);
+    // The list's own separators cannot be part of a name in it.
+    if (!language.empty() && handle.find_first_of(L",|") == std::wstring::npos)
+      list.AddIfNew(handle, text::FromUtf8(language));
+    s.TranslateOnlyList = list.ToText();
+  });
+}
+
+// A received message, from an IM or a group chat, handed to the engine for
+// translation into the user's language; `where` names the conversation its
+// line goes into.
+void QueueReceived(PurpleAccount* account, const char* sender, const char* message,
+                   const ConversationAddress& where) {
   if (!purple_prefs_get_bool(PrefPath("incoming").c_str())) return;
   // A room's sender is a nick, which anyone may choose: it is never looked up
   // as a buddy, so it cannot borrow a buddy's alias or language.
-  const bool im = type == PURPLE_CONV_TYPE_IM;
+  const bool im = where.type == PURPLE_CONV_TYPE_IM;
   const std::string language = im ? BuddyLanguage(account, sender) : std::string();
   if (language == kNeverTranslate) return;
-  const int service = purple_prefs_get_int(PrefPath("service").c_str());
-  const translate::Service* chosen = translate::FindService(service);
+  const translate::Service* chosen =
+      translate::FindService(purple_prefs_get_int(PrefPath("service").c_str()));
   if (chosen != nullptr && chosen->offline && !running->offlineInstalled) {
     // Nothing goes to a web service the user did not choose: say once why
     // nothing is translated.
     if (!running->toldNotInstalled)
-      Tell(account, conversation, type,
+      Tell(where,
            "Received messages are not translated: Apertium is not installed. A web service can be chosen in "
            "the plugin's preferences.");
     running->toldNotInstalled = true;
     return;
   }
-  purple_plugin::ProxyChoice proxy = ProxyOf(account);
+  const purple_plugin::ProxyChoice proxy = ProxyOf(account);
   if (chosen != nullptr && !chosen->offline && !proxy.unusable.empty()) {
     // No web request, and no direct one around the user's proxy: the
     // conversation says once why nothing is translated.
-    const std::string key = std::string(purple_account_get_username(account)) + "\n" +
-                            purple_account_get_protocol_id(account) + "\n" + conversation;
+    const std::string key = where.accountName + "\n" + where.protocolId + "\n" + where.name;
     if (running->toldProxyUnusable.insert(key).second)
-      Tell(account, conversation, type,
-           "Received messages are not translated: " + proxy.unusable +
-               ". Nothing is sent to the web service.");
+      Tell(where, "Received messages are not translated: " + proxy.unusable +
+                      ". Nothing is sent to the web service.");
     return;
   }
   gchar* plain = purple_markup_strip_html(message);
-  Request request{.accountName = purple_account_get_username(account),
-                  .protocolId = purple_account_get_protocol_id(account),
-                  .conversation = conversation,
-                  .conversationType = type,
-                  .shownName = im ? ShownName(account, sender) : text::FromUtf8(sender),
-                  .text = text::FromUtf8(plain != nullptr ? plain : ""),
-                  .service = service,
-                  .target = text::FromUtf8(StringPref("incoming_to")),
-                  .source = text::FromUtf8(language),
-                  .proxy = proxy.settings};
+  const std::wstring body = text::FromUtf8(plain != nullptr ? plain : "");
   g_free(plain);
-  if (request.text.empty()) return;
-  running->worker->Submit(std::move(request));
+  if (body.empty()) return;
+  // A room's member is known by the room and the nick; the name shown is the nick.
+  const std::wstring handle = text::FromUtf8(im ? std::string(sender) : where.name + "/" + sender);
+  running->network.SetContact(
+      {handle, im ? ShownName(account, sender) : text::FromUtf8(sender), text::FromUtf8(language), true});
+  if (im) NoteBuddyLanguage(handle, language);
+  ApplyPreferences(proxy.settings);
+  running->network.Report({++running->lastId, body, false, handle, handle, ChatNameOf(where),
+                           static_cast<std::int64_t>(std::time(nullptr))});
 }
 
 void OnReceivedIm(PurpleAccount* account, char* sender, char* message, PurpleConversation*,
                   PurpleMessageFlags, gpointer) {
-  QueueReceived(account, sender, message, sender, PURPLE_CONV_TYPE_IM);
+  if (running == nullptr || account == nullptr || sender == nullptr || message == nullptr) return;
+  QueueReceived(account, sender, message, AddressIn(account, PURPLE_CONV_TYPE_IM, sender));
 }
 
 // Whether a group chat's message is translated: not the user's own, which the
@@ -356,15 +466,19 @@ bool TranslatesChatMessage(PurpleMessageFlags flags) {
 
 void OnReceivedChat(PurpleAccount* account, char* sender, char* message, PurpleConversation* chat,
                     PurpleMessageFlags flags, gpointer) {
-  if (chat == nullptr || sender == nullptr || !TranslatesChatMessage(flags)) return;
+  if (running == nullptr || account == nullptr || chat == nullptr || sender == nullptr ||
+      message == nullptr || !TranslatesChatMessage(flags))
+    return;
   const char* nick = purple_conv_chat_get_nick(PURPLE_CONV_CHAT(chat));
   if (nick != nullptr && std::string(nick) == sender) return;
-  QueueReceived(account, sender, message, purple_conversation_get_name(chat), PURPLE_CONV_TYPE_CHAT);
+  QueueReceived(account, sender, message,
+                AddressIn(account, PURPLE_CONV_TYPE_CHAT, purple_conversation_get_name(chat)));
 }
 
 // The user sends a message: with outgoing translation on, it is held (the
-// send cancelled by emptying the message) and queued for the worker. A message
-// not to be translated is held too while others wait, to keep its place.
+// send cancelled by emptying the message) and handed to the engine, which
+// releases it. A message not to be translated is held too while others wait,
+// to keep its place; it is ready at once, and goes on the main loop's next turn.
 void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, gpointer) {
   if (running == nullptr || sendingOwn || account == nullptr || receiver == nullptr || message == nullptr ||
       *message == nullptr || **message == '\0')
@@ -373,36 +487,51 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
   const bool translate = purple_prefs_get_bool(PrefPath("outgoing").c_str()) && language != kNeverTranslate;
   if (!translate && running->held.empty()) return;
   gchar* plain = purple_markup_strip_html(*message);
-  Request request{.accountName = purple_account_get_username(account),
-                  .protocolId = purple_account_get_protocol_id(account),
-                  .conversation = receiver,
-                  .conversationType = PURPLE_CONV_TYPE_IM,
-                  .shownName = {},
-                  .text = text::FromUtf8(plain != nullptr ? plain : ""),
-                  .service = purple_prefs_get_int(PrefPath("service").c_str()),
-                  .target = text::FromUtf8(language.empty() ? StringPref("to") : language),
-                  .source = text::FromUtf8(StringPref("from")),
-                  .outgoing = true,
-                  .unchanged = !translate,
-                  .id = ++running->lastId,
-                  .proxy = {}};
-  purple_plugin::ProxyChoice proxy = ProxyOf(account);
-  request.proxy = proxy.settings;
-  request.proxyUnusable = text::FromUtf8(proxy.unusable);
+  Held held{++running->lastId,
+            AddressIn(account, PURPLE_CONV_TYPE_IM, receiver),
+            *message,
+            plain != nullptr ? plain : "",
+            false,
+            {},
+            {}};
   g_free(plain);
-  if (request.text.empty()) request.unchanged = true;
-  running->held.push_back({.id = request.id,
-                           .accountName = request.accountName,
-                           .protocolId = request.protocolId,
-                           .to = receiver,
-                           .markup = *message,
-                           .mode = purple_prefs_get_int(PrefPath("mode").c_str()),
-                           .ready = false,
-                           .send = {},
-                           .failure = {}});
-  running->worker->Submit(std::move(request));
   g_free(*message);
   *message = nullptr;
+
+  const translate::Service* chosen =
+      translate::FindService(purple_prefs_get_int(PrefPath("service").c_str()));
+  const purple_plugin::ProxyChoice proxy = ProxyOf(account);
+  std::string failure;
+  if (!translate || held.plain.empty()) {
+    // Goes as typed, with nothing to say.
+  } else if (chosen != nullptr && chosen->offline && !running->offlineInstalled) {
+    failure = "Apertium is not installed";
+  } else if ((chosen == nullptr || !chosen->offline) && !proxy.unusable.empty()) {
+    failure = proxy.unusable;
+  } else {
+    const std::wstring handle = text::FromUtf8(receiver);
+    running->network.SetContact({handle, ShownName(account, receiver), text::FromUtf8(language), true});
+    NoteBuddyLanguage(handle, language);
+    ApplyPreferences(proxy.settings);
+    const std::int32_t id = held.id;
+    const engine::ChatMessage own{id,
+                                  text::FromUtf8(held.plain),
+                                  true,
+                                  text::FromUtf8(purple_account_get_username(account)),
+                                  handle,
+                                  ChatNameOf(held.to),
+                                  static_cast<std::int64_t>(std::time(nullptr))};
+    running->held.push_back(std::move(held));
+    // The engine releases it (through a delivery) whatever happens.
+    if (running->network.Report(own)) return;
+    held = std::move(running->held.back());
+    running->held.pop_back();
+  }
+  held.ready = true;
+  held.send = held.markup;
+  held.failure = std::move(failure);
+  running->held.push_back(std::move(held));
+  ScheduleDelivery();
 }
 
 // A buddy's language, chosen from its context menu. The dialog carries the
@@ -492,20 +621,24 @@ void OnBuddyMenu(PurpleBlistNode* node, GList** menu, gpointer plugin) {
 
 // Quitting: the connections close before plugins unload, so held messages
 // must go now.
-void OnQuitting(gpointer) { SendAllHeldAsTyped(); }
+void OnQuitting(gpointer) {
+  if (running == nullptr) return;
+  for (const Delivery& delivery : running->network.TakeDeliveries()) Carry(delivery);
+  SendAllHeld();
+}
+
+// An account connected (again): what was held for it goes now.
+void OnSignedOn(PurpleConnection*, gpointer) { SendReady(); }
 
 gboolean PluginLoad(PurplePlugin* plugin) {
   // No exception may cross into libpurple's C code.
   try {
     auto starting = std::make_unique<Running>();
-    starting->offlineInstalled = purple_plugin::OfflineInstalled();
-    Translators* translators = starting->translators.get();
-    starting->worker = std::make_unique<TranslationWorker>(
-        [translators](const Request& request, std::stop_token stop) -> Outcome {
-          if (request.outgoing) return translators->TranslateSent(request, stop);
-          return Outcome::Of(translators->TranslateReceived(request, stop));
-        },
-        ScheduleDelivery);
+    starting->offlineInstalled = OfflineInstalled();
+    settings::Settings initial;
+    SettingsFromPreferences(initial, {});
+    starting->engine = std::make_unique<engine::Engine>(starting->frontEnd, starting->network, initial,
+                                                        engine::Engine::Options{});
     running = starting.release();
   } catch (const std::exception& e) {
     purple_debug_error(kDebugCategory, "cannot start: %s\n", e.what());
@@ -515,12 +648,15 @@ gboolean PluginLoad(PurplePlugin* plugin) {
     std::lock_guard lock(idleMutex);
     accepting = true;
   }
+  running->engine->Start();
   purple_signal_connect(purple_conversations_get_handle(), "received-im-msg", plugin,
                         PURPLE_CALLBACK(OnReceivedIm), nullptr);
   purple_signal_connect(purple_conversations_get_handle(), "received-chat-msg", plugin,
                         PURPLE_CALLBACK(OnReceivedChat), nullptr);
   purple_signal_connect(purple_conversations_get_handle(), "sending-im-msg", plugin,
                         PURPLE_CALLBACK(OnSendingIm), nullptr);
+  purple_signal_connect(purple_connections_get_handle(), "signed-on", plugin, PURPLE_CALLBACK(OnSignedOn),
+                        nullptr);
   purple_signal_connect(purple_get_core(), "quitting", plugin, PURPLE_CALLBACK(OnQuitting), nullptr);
   purple_signal_connect(purple_blist_get_handle(), "blist-node-extended-menu", plugin,
                         PURPLE_CALLBACK(OnBuddyMenu), plugin);
@@ -535,27 +671,26 @@ gboolean PluginUnload(PurplePlugin* plugin) {
   Running* ending = running;
   running = nullptr;
   if (ending == nullptr) return TRUE;
-  // Kill the Apertium stages first, so a translation in progress ends now.
-  ending->translators->StopAll();
-  const bool ended = ending->worker->Stop(kStopBound);
+  // Ends the Apertium stages and the web exchanges, so a translation in
+  // progress ends now; what it would have released is never sent.
+  const bool ended = ending->engine->Close(engine::Engine::Clock::now() + engine::Engine::kCloseBound);
   {
     std::lock_guard lock(idleMutex);
     accepting = false;
     if (idleSource != 0) g_source_remove(idleSource);
     idleSource = 0;
   }
-  // Held messages go as typed now, those translated already as translated,
-  // rather than waiting for a plugin that is going away. A translation still
-  // in progress is never sent: its message has gone as typed.
+  // Held messages go now, those translated already as translated, rather
+  // than waiting for a plugin that is going away.
   running = ending;
   DeliverResults(nullptr);
-  SendAllHeldAsTyped();
+  SendAllHeld();
   running = nullptr;
   if (ended) {
     delete ending;
   } else {
-    // The thread still runs and uses these objects: leave them to it. It
-    // finds nothing to deliver to (accepting is false).
+    // A thread still runs and uses these objects: leave them to it. What it
+    // queues finds no main loop to carry it out (accepting is false).
     purple_debug_warning(kDebugCategory, "a translation did not stop in time; left running\n");
   }
   return TRUE;
@@ -568,7 +703,7 @@ PurplePluginPrefFrame* PreferenceFrame(PurplePlugin*) {
       purple_plugin::FlowSummary({.incoming = purple_prefs_get_bool(PrefPath("incoming").c_str()) != FALSE,
                                   .outgoing = purple_prefs_get_bool(PrefPath("outgoing").c_str()) != FALSE,
                                   .service = purple_prefs_get_int(PrefPath("service").c_str()),
-                                  .offlineInstalled = purple_plugin::OfflineInstalled()});
+                                  .offlineInstalled = OfflineInstalled()});
   // A label of its own (Pidgin and Finch show a nameless INFO pref as text).
   PurplePluginPref* where = purple_plugin_pref_new_with_label(summary.c_str());
   purple_plugin_pref_set_type(where, PURPLE_PLUGIN_PREF_INFO);
