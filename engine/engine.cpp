@@ -336,6 +336,7 @@ void Engine::RunIncomingTranslation(MessageJob&& job, std::stop_token stop) {
   if (local) s.TranslateInChat = 1;
   translate::ChatWriter& chat = local ? static_cast<translate::ChatWriter&>(lines) : posts;
   translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, *reports_};
+  context.throughChosenService = options_.incomingThroughChosenService;
   context.stop = std::move(stop);
   context.offline = &offline_;
   context.status = offlineStatus_.get();

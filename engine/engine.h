@@ -67,6 +67,10 @@ class Engine {
     // (the robot, the date of the last update check): the owner keeps the
     // settings, and may store them. May be empty.
     std::function<void()> settingsChanged;
+    // Received messages go to the chosen web service too, from the
+    // partner's known language, rather than to Google with the language
+    // detected.
+    bool incomingThroughChosenService = false;
   };
 
   // `frontEnd` and `network` must outlive the engine. `settings` are the

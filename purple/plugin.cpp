@@ -637,8 +637,12 @@ gboolean PluginLoad(PurplePlugin* plugin) {
     starting->offlineInstalled = OfflineInstalled();
     settings::Settings initial;
     SettingsFromPreferences(initial, {});
-    starting->engine = std::make_unique<engine::Engine>(starting->frontEnd, starting->network, initial,
-                                                        engine::Engine::Options{});
+    engine::Engine::Options options;
+    // The service the user chose reads what arrives too, knowing the buddy's
+    // language where it is set.
+    options.incomingThroughChosenService = true;
+    starting->engine =
+        std::make_unique<engine::Engine>(starting->frontEnd, starting->network, initial, options);
     running = starting.release();
   } catch (const std::exception& e) {
     purple_debug_error(kDebugCategory, "cannot start: %s\n", e.what());

@@ -61,15 +61,20 @@ std::wstring TranslateOffline(const OutgoingCodes& codes, std::wstring_view mess
   return result ? std::move(result->text) : std::wstring();
 }
 
-// The language a received message is most likely in: the contact's own code
-// in the per-contact list, else the profile's; empty when neither is known.
-std::wstring KnownSourceLanguage(const IncomingJobContext& context, const std::wstring& partner) {
+// The language a received message is most likely in, as the program's own
+// code: the contact's own code in the per-contact list, else the profile's;
+// empty when neither is known.
+std::wstring PartnerLanguage(const IncomingJobContext& context, const std::wstring& partner) {
   const settings::ContactPairList contactLanguages(context.settings.TranslateOnlyList);
   if (const std::wstring* code = contactLanguages.Find(partner);
       code != nullptr && !code->empty() && *code != settings::kDisabledLanguage)
-    return MapTargetCode(Translator::kApertium, *code);
+    return *code;
   const std::optional<ContactDetails> contact = context.contacts(partner);
-  return contact ? MapTargetCode(Translator::kApertium, contact->language) : std::wstring();
+  return contact ? contact->language : std::wstring();
+}
+
+std::wstring KnownSourceLanguage(const IncomingJobContext& context, const std::wstring& partner) {
+  return MapTargetCode(Translator::kApertium, PartnerLanguage(context, partner));
 }
 
 std::wstring TranslateReceivedOffline(std::wstring_view message, std::wstring_view target,
@@ -104,6 +109,34 @@ void WriteBack(const Service& service, const settings::Settings& s, const ChatJo
     else
       chat.EditMessage(job.messageId, text);
   }
+}
+
+// Whether the service finds a message's language itself: its source
+// language starts as "AUTO".
+bool DetectsLanguage(const Service& service) { return settings::Settings{}.*service.sourceKey == kAutoCode; }
+
+// The received message through the chosen web service's own exchange, on a
+// client of its own: from the partner's known language, or detected where
+// the service detects it. Empty when the service needs a language that is
+// not known: the message then stays untranslated rather than going to a
+// service the user did not choose.
+std::wstring TranslateReceivedByChosen(const Service& service, std::wstring_view message,
+                                       std::wstring_view target, const std::wstring& partner,
+                                       const IncomingJobContext& context) {
+  const std::wstring known = PartnerLanguage(context, partner);
+  if (known.empty() && !DetectsLanguage(service)) return {};
+  net::WebClient client;
+  client.SetTarget(net::kServicePort, service.host);
+  if (!net::ConfigurePerJobClient(client, ProxySettingsOf(context.settings))) return {};
+  const ExchangeChannel channel{client, context.retryPause, context.stop};
+  const std::string proxyLine = client.ProxyAuthorizationLine();
+  const RequestContext request{service.host, net::browserUserAgentLine, proxyLine};
+  const std::wstring source = known.empty() ? std::wstring(kAutoCode) : known;
+  // A service without targets takes the pair as its source ("en_de").
+  if (service.targetKey == nullptr)
+    return service.exchange(channel, request, message, source + L"_" + std::wstring(target), L"").text;
+  const std::wstring own = known.empty() ? source : MapTargetCode(service.translator, source);
+  return service.exchange(channel, request, message, own, MapTargetCode(service.translator, target)).text;
 }
 
 std::wstring TranslateReceivedOnline(std::wstring_view message, std::wstring_view target,
@@ -212,6 +245,8 @@ void TranslateIncomingJob(const ChatJob& job, const IncomingJobContext& context)
     // A user who chose to translate on this machine may have done so for
     // privacy: nothing goes to a web service, whatever happens here.
     translation = TranslateReceivedOffline(message, target, job.partner, context);
+  } else if (context.throughChosenService && chosen != nullptr) {
+    translation = TranslateReceivedByChosen(*chosen, message, target, job.partner, context);
   } else {
     translation = TranslateReceivedOnline(message, target, context);
   }

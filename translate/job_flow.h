@@ -119,6 +119,10 @@ struct IncomingJobContext {
   // too: nothing goes to a web service.
   offline::ApertiumEngine* offline = nullptr;
   StatusReporter* status = nullptr;
+  // Received messages go to the chosen web service too, from the partner's
+  // known language (or detected, where the service detects it); otherwise
+  // they go to Google, which detects it.
+  bool throughChosenService = false;
 };
 
 // What became of the user's message.

@@ -20,9 +20,9 @@ TEST(FlowSummaryTest, SaysWhatIsSentWhere) {
       {{.incoming = true, .outgoing = true, .service = 6, .offlineInstalled = false},
        "Received messages: not translated, Apertium is not installed. Sent messages: not translated, "
        "Apertium is not installed."},
-      // Received messages are read by Google, whichever web service sends.
+      // Both directions go to the chosen web service.
       {{.incoming = true, .outgoing = true, .service = 2, .offlineInstalled = true},
-       "Received messages: sent to Google. Sent messages: sent to Bing."},
+       "Received messages: sent to Bing. Sent messages: sent to Bing."},
       {{.incoming = false, .outgoing = true, .service = 0, .offlineInstalled = false},
        "Received messages: not translated. Sent messages: sent to Google."},
       {{.incoming = true, .outgoing = true, .service = 42, .offlineInstalled = true},

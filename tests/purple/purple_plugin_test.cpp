@@ -126,29 +126,53 @@ TEST_F(PurplePluginTest, QuittingWithATranslationInProgressEndsItsStagesAndWrite
 // A web service chosen: the received message goes to the Google stand-in
 // (every web client connects where TESSAVO_SERVICE_ADDRESS says), asking for
 // a guessed source and the user's language, and its answer is shown.
-TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageIsTranslatedByGoogle) {
-  TempDir web;
-  const fs::path requests = web.path() / "requests.jsonl";
-  Process standIn({"/usr/bin/python3", testing_support::SourceDir() + "/sim/web/web_services.py", "--port",
-                   "0", "--log", requests.string(), "--no-apertium"});
-  const std::optional<std::string> ready = standIn.ReadLine(20s);
-  ASSERT_TRUE(ready && ready->starts_with("READY ")) << "the web stand-in did not start";
-  ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + ready->substr(6)).c_str(), 1);
-  ChatClient user(*server_, "user",
-                  {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:0"),
-                   "--pref", Pref("incoming_to=s:de")});
-  ::unsetenv("TESSAVO_SERVICE_ADDRESS");
-  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
-  ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
+// A received message goes to the chosen web service, from the buddy's
+// language where it is set, and with the language detected by a service
+// that detects it.
+TEST_F(PurplePluginTest, WithAWebServiceTheReceivedMessageGoesToTheChosenService) {
+  const struct {
+    const char* name;
+    const char* service;   // the `service` preference
+    const char* language;  // the buddy's, or empty
+    const char* endpoint;
+    std::vector<std::string> query;  // parts of the request the stand-in logged
+  } cases[] = {
+      {"Google detects the language",
+       "service=i:0",
+       "",
+       "google",
+       {"[\"sl\", \"auto\"]", "[\"tl\", \"de\"]"}},
+      // Yandex detects nothing: the buddy's language is the source.
+      {"Yandex reads the buddy's language", "service=i:5", "en", "yandex", {"[\"lang\", \"en-de\"]"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir web;
+    const fs::path requests = web.path() / "requests.jsonl";
+    Process standIn({"/usr/bin/python3", testing_support::SourceDir() + "/sim/web/web_services.py", "--port",
+                     "0", "--log", requests.string(), "--no-apertium"});
+    const std::optional<std::string> ready = standIn.ReadLine(20s);
+    ASSERT_TRUE(ready && ready->starts_with("READY ")) << "the web stand-in did not start";
+    ::setenv("TESSAVO_SERVICE_ADDRESS", ("127.0.0.1:" + ready->substr(6)).c_str(), 1);
+    std::vector<std::string> arguments = {"--plugin", PluginFile(),    "--pref", Pref("incoming=b:1"),
+                                          "--pref",   Pref(c.service), "--pref", Pref("incoming_to=s:de")};
+    if (*c.language != '\0')
+      arguments.insert(arguments.end(), {"--buddy", "partner@localhost",
+                                         std::string("tessavo-varenth-language=") + c.language});
+    ChatClient user(*server_, "user", arguments);
+    ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+    ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+    ChatClient partner(*server_, "partner", {"--send", "user@localhost", "Good morning"});
 
-  const std::optional<std::size_t> translation = user.WaitFor("system: [partner@localhost]", 30s);
-  ASSERT_TRUE(translation) << user.Transcript();
-  EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Guten Morgen");
-  const std::string log = testing_support::ReadFile(requests);
-  EXPECT_NE(log.find("\"endpoint\": \"google\""), std::string::npos) << log;
-  EXPECT_NE(log.find("[\"sl\", \"auto\"]"), std::string::npos) << log;
-  EXPECT_NE(log.find("[\"tl\", \"de\"]"), std::string::npos) << log;
-  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+    const std::optional<std::size_t> translation = user.WaitFor("system: [partner@localhost]", 30s);
+    ASSERT_TRUE(translation) << user.Transcript();
+    EXPECT_EQ(user.Lines()[*translation], "system: [partner@localhost] Guten Morgen");
+    const std::string log = testing_support::ReadFile(requests);
+    EXPECT_NE(log.find(std::string("\"endpoint\": \"") + c.endpoint + "\""), std::string::npos) << log;
+    for (const std::string& part : c.query) EXPECT_NE(log.find(part), std::string::npos) << log;
+    EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+    EXPECT_TRUE(partner.Quit(10s)) << partner.Transcript();
+  }
 }
 
 // A translation of a few thousand Cyrillic characters arrives whole, as
