@@ -14,6 +14,11 @@
 // Google, edit mode, the user's own messages. Target for the engine's share:
 // median under 1 ms, 99th percentile under 3 ms (printed, not enforced).
 //
+// First the same on a chat network of the benchmark's own, in memory: t0 =
+// the network reports the message, t1 = the engine asks the network to edit
+// it; the engine's share is (t1 - t0) minus the web stand-in's time. That is
+// the engine alone, whatever network it is given.
+//
 // Usage: bench_engine_outgoing [--messages N] [--warmup N] [--table N]
 //   --messages  measured messages (default 200)
 //   --warmup    unmeasured messages first (default 10)
@@ -412,6 +417,48 @@ class QuietFrontEnd final : public engine::FrontEnd {
   int chatLogEntries_ = 0;
 };
 
+// A chat network in memory: the user's own message reported to the engine,
+// and the time the engine asked for its edit.
+class MemoryNetwork final : public engine::ChatNetwork {
+ public:
+  Capabilities capabilities() const override { return {.editsSentMessages = true}; }
+  void Start(engine::ChatNetworkEvents& events) override { events_ = &events; }
+  void Stop() override {}
+  std::vector<engine::Contact> Contacts() const override { return {}; }
+  std::optional<engine::Contact> ContactByHandle(std::wstring_view) const override { return std::nullopt; }
+  bool SendChatMessage(std::wstring_view, std::wstring_view) override { return true; }
+  bool OpenChatWith(std::wstring_view, std::wstring_view, bool) override { return true; }
+  bool EditMessage(std::int32_t messageId, std::wstring_view text) override {
+    {
+      std::lock_guard lock(mutex_);
+      edits_[messageId] = {Clock::now(), std::wstring(text)};
+    }
+    edited_.notify_all();
+    return true;
+  }
+
+  void Report(std::int32_t id, const std::wstring& body) {
+    events_->MessageArrived({id, body, true, L"me", L"alice", L"#me/$alice;1", std::time(nullptr)});
+  }
+  // When the message was edited, and into what; nothing after `limit`.
+  std::optional<std::pair<Clock::time_point, std::wstring>> WaitForEdit(std::int32_t id,
+                                                                        std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    if (!edited_.wait_for(lock, limit, [&] { return edits_.count(id) != 0; })) return std::nullopt;
+    return edits_[id];
+  }
+
+ private:
+  engine::ChatNetworkEvents* events_ = nullptr;  // set before the first report
+  std::mutex mutex_;                             // guards edits_
+  std::condition_variable edited_;
+  std::map<std::int32_t, std::pair<Clock::time_point, std::wstring>> edits_;
+};
+
+// The engine's own share on the network in memory; false when a message went
+// wrong (said on standard error).
+bool RunOnMemoryNetwork(GoogleStandIn& web, const settings::Settings& s, int messages, int warmup);
+
 // How much of [begin, end] the union of `intervals` covers.
 Clock::duration Covered(std::vector<std::pair<Clock::time_point, Clock::time_point>> intervals,
                         Clock::time_point begin, Clock::time_point end) {
@@ -449,6 +496,61 @@ Summary Summarise(std::vector<double> values) {
 void PrintRow(const char* label, const Summary& s) {
   std::printf("  %-44s median %6.3f ms, p90 %6.3f ms, p99 %6.3f ms, max %6.3f ms\n", label, s.median, s.p90,
               s.p99, s.max);
+}
+
+bool RunOnMemoryNetwork(GoogleStandIn& web, const settings::Settings& s, int messages, int warmup) {
+  class Quiet final : public engine::FrontEnd {
+    void StatusLine(const std::wstring&) override {}
+    void LogLine(const std::wstring&) override {}
+    void ChatLog(const engine::ChatLogEntry&) override {}
+    void Progress(int) override {}
+    void ContactsChanged() override {}
+    void LinkStateChanged(engine::LinkState) override {}
+    void ShowNotice(const engine::Notice&) override {}
+    void RobotSettingsChanged() override {}
+  } frontEnd;
+  MemoryNetwork network;
+  engine::Engine::Options options;
+  options.updatePause = 1h;
+  engine::Engine engine(frontEnd, network, s, options);
+  engine.SetFlagCode(L"de");
+  engine.Start();
+  std::vector<double> own, whole;
+  for (int n = 0; n < warmup + messages; ++n) {
+    const std::int32_t id = n + 1;
+    const std::wstring body = L"Hello, this is message " + std::to_wstring(n) + L" of the engine benchmark.";
+    web.TakeExchanges();
+    const Clock::time_point t0 = Clock::now();
+    network.Report(id, body);
+    const auto edit = network.WaitForEdit(id, 10s);
+    if (!edit || edit->second.find(L"( (flag:de)  [de] ") == std::wstring::npos) {
+      std::fprintf(stderr, "engine outgoing (memory network): message %d was not rewritten as expected\n", n);
+      return false;
+    }
+    std::vector<GoogleStandIn::Exchange> exchanges;
+    for (const Clock::time_point end = Clock::now() + 5s; exchanges.empty() && Clock::now() < end;) {
+      std::vector<GoogleStandIn::Exchange> more = web.TakeExchanges();
+      std::erase_if(more, [](const auto& e) { return e.path != kTranslationPath; });
+      exchanges.insert(exchanges.end(), more.begin(), more.end());
+      if (exchanges.empty()) std::this_thread::sleep_for(1ms);
+    }
+    if (exchanges.size() != 1) {
+      std::fprintf(stderr, "engine outgoing (memory network): message %d made %zu requests\n", n,
+                   exchanges.size());
+      return false;
+    }
+    if (n < warmup) continue;
+    whole.push_back(Millis(edit->first - t0));
+    own.push_back(Millis(edit->first - t0 - (exchanges[0].replied - exchanges[0].accepted)));
+  }
+  const Summary ownSummary = Summarise(own);
+  std::printf("engine outgoing on a chat network in memory: %d messages after %d unmeasured\n", messages,
+              warmup);
+  PrintRow("message reported -> edit asked (whole):", Summarise(whole));
+  PrintRow("engine's own share:", ownSummary);
+  std::printf("  target for the engine's own share: median under 1 ms, p99 under 3 ms: %s\n",
+              ownSummary.median < 1.0 && ownSummary.p99 < 3.0 ? "met" : "NOT met");
+  return engine.Close(Clock::now() + 5s);
 }
 
 }  // namespace
@@ -503,6 +605,7 @@ int main(int argc, char** argv) {
   s.SpeechVoice = 0;
   s.ShowFlags = 1;
   s.ManualUpdateCheck = 1;
+  if (!RunOnMemoryNetwork(web, s, messages, warmup)) return 1;
   skype::SkypeNetwork network;
   engine::Engine engine(frontEnd, network, s, options);
   engine.SetFlagCode(L"de");
