@@ -23,6 +23,7 @@
 #include "ui/about_base.h"
 #include "ui/builtin_images.h"
 #include "ui/contact_filter_dialog.h"
+#include "ui/interface_language.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ MainDialog::MainDialog(wxWindow* parent, MainDialogOptions givenOptions)
   Step("settings");
 
   options.engine.title = kTitle;
+  options.engine.systemLanguage =
+      settings::LanguageCodeFromLocaleName(ui::CurrentDesktopLanguage().canonicalName);
   // Left-over audio files of an earlier run are removed as speech starts.
   options.engine.speechFolder = tempFolder;
   linkTrace = LinkTrace();

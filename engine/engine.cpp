@@ -335,7 +335,7 @@ void Engine::RunIncomingTranslation(MessageJob&& job, std::stop_token stop) {
   // the chat, to the user alone.
   if (local) s.TranslateInChat = 1;
   translate::ChatWriter& chat = local ? static_cast<translate::ChatWriter&>(lines) : posts;
-  translate::IncomingJobContext context{s, settings::SystemLanguageCode(), contacts, chat, *reports_};
+  translate::IncomingJobContext context{s, options_.systemLanguage, contacts, chat, *reports_};
   context.throughChosenService = options_.incomingThroughChosenService;
   context.stop = std::move(stop);
   context.offline = &offline_;

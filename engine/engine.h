@@ -71,6 +71,9 @@ class Engine {
     // partner's known language, rather than to Google with the language
     // detected.
     bool incomingThroughChosenService = false;
+    // The user's language code ("en"), which received messages are
+    // translated into when the settings say "AUTO".
+    std::wstring systemLanguage = L"en";
   };
 
   // `frontEnd` and `network` must outlive the engine. `settings` are the

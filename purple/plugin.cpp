@@ -641,6 +641,7 @@ gboolean PluginLoad(PurplePlugin* plugin) {
     // The service the user chose reads what arrives too, knowing the buddy's
     // language where it is set.
     options.incomingThroughChosenService = true;
+    options.systemLanguage = text::FromUtf8(LocaleLanguage());
     starting->engine =
         std::make_unique<engine::Engine>(starting->frontEnd, starting->network, initial, options);
     running = starting.release();

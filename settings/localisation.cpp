@@ -13,9 +13,6 @@
 namespace settings {
 namespace {
 
-std::mutex languageCodeMutex;             // guards systemLanguageCode
-std::wstring systemLanguageCode = L"en";  // the desktop's language code
-
 std::wstring_view Trim(std::wstring_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return TrimTrailing(text);
@@ -157,16 +154,6 @@ std::wstring LocaleNameFromEnvironment() {
     return ::text::FromUtf8(name);
   }
   return {};
-}
-
-std::wstring SystemLanguageCode() {
-  std::lock_guard lock(languageCodeMutex);
-  return systemLanguageCode;
-}
-
-void SetSystemLanguageCode(std::wstring code) {
-  std::lock_guard lock(languageCodeMutex);
-  systemLanguageCode = std::move(code);
 }
 
 }  // namespace settings

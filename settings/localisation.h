@@ -97,9 +97,4 @@ std::wstring LanguageCodeFromLocaleName(std::wstring_view canonicalName);
 // "POSIX" or when none is set.
 std::wstring LocaleNameFromEnvironment();
 
-// The desktop's language code used to pick an automatic translation target;
-// "en" until set. Safe to call from any thread.
-std::wstring SystemLanguageCode();
-void SetSystemLanguageCode(std::wstring code);
-
 }  // namespace settings

@@ -41,7 +41,6 @@ settings::InterfaceLanguageList ListInterfaceLanguages(wxComboBox* combo,
                                                        std::wstring_view wanted,
                                                        const DesktopLanguage& desktop) {
   settings::InterfaceLanguageList list = settings::ScanInterfaceLanguages(languageDir, desktop.englishName);
-  settings::SetSystemLanguageCode(settings::LanguageCodeFromLocaleName(desktop.canonicalName));
   combo->Clear();
   for (const std::wstring& name : list.names) combo->Append(wxString(name));
   combo->SetSelection(settings::FindInterfaceLanguage(list, wanted));

@@ -108,7 +108,9 @@ TEST(InterfaceLanguage, ListChoiceAndAutomaticLanguage) {
     EXPECT_EQ(combo->GetSelection(), c.selected);
     EXPECT_EQ(ui::ApplyInterfaceLanguage(w, texts, languages, loc.path()), c.menuLanguage);
     EXPECT_EQ(w.GetEnableTranslationCheck()->GetLabel(), c.text1);
-    EXPECT_EQ(settings::SystemLanguageCode(), wxString(c.code).ToStdWstring());
+    // The desktop's language code, which the window gives the engine for
+    // automatic translation targets.
+    EXPECT_EQ(settings::LanguageCodeFromLocaleName(c.desktop.canonicalName), wxString(c.code).ToStdWstring());
   }
 }
 
