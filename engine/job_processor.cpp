@@ -44,6 +44,8 @@ std::size_t JobProcessor::Pending(JobQueue queue) const {
 }
 
 void JobProcessor::Run(std::stop_token stop) {
+  constexpr int kOutgoing = static_cast<int>(JobQueue::OutgoingTranslation);
+  int next = 0;  // the next of the other queues in the current pass
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] {
@@ -52,17 +54,23 @@ void JobProcessor::Run(std::stop_token stop) {
         if (!queue.empty()) return true;
       return false;
     });
-    for (int q = 0; q < kJobQueueCount; ++q) {
-      if (stopping_) return;
-      auto& queue = queues_[q];
-      if (queue.empty()) continue;
-      MessageJob job = std::move(queue.front());
-      queue.pop_front();
-      // Consumers make web requests; never hold the queues while they run.
-      lock.unlock();
-      if (consumers_[q]) consumers_[q](std::move(job), stop);
-      lock.lock();
+    if (stopping_) return;
+    int q = kOutgoing;
+    if (queues_[kOutgoing].empty()) {
+      while (next < kOutgoing && queues_[next].empty()) ++next;
+      if (next == kOutgoing) {
+        next = 0;  // the pass is over; the next one starts from queue 0
+        continue;
+      }
+      q = next++;
     }
+    auto& queue = queues_[q];
+    MessageJob job = std::move(queue.front());
+    queue.pop_front();
+    // Consumers make web requests; never hold the queues while they run.
+    lock.unlock();
+    if (consumers_[q]) consumers_[q](std::move(job), stop);
+    lock.lock();
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The single consumer of the four job queues. Jobs run one at a time on one
-// thread; each pass takes at most one job from each queue, in the order 0, 1,
-// 2, 3, so the three jobs of one incoming message run together and outgoing
-// translations interleave one per pass. The thread sleeps while all queues are
+// thread. The user's own message waits for nothing but the job in progress:
+// whenever a job of the outgoing queue is waiting, it is the next to run.
+// Otherwise each pass takes at most one job from each of the other queues, in
+// the order 0, 1, 2, so the three jobs of one incoming message run together.
+// Every queue keeps its own order. The thread sleeps while all queues are
 // empty.
 
 #include <array>
