@@ -137,6 +137,12 @@ translate::ContactLookup LookupIn(const ChatNetwork& network) {
   };
 }
 
+std::wstring SkippedMessagesLine(std::size_t skipped) {
+  return L"Skipped " + std::to_wstring(skipped) +
+         (skipped == 1 ? L" received message" : L" received messages") +
+         L": too many were waiting for translation";
+}
+
 translate::ChatJob ChatJobFrom(MessageJob&& job) {
   return {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)};
 }
@@ -169,7 +175,8 @@ Engine::Engine(FrontEnd& frontEnd, ChatNetwork& network, settings::Settings sett
       statusCountdown_([this] { frontEnd_.StatusLine(options_.title); }, options_.statusHold),
       work_([this](WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       updates_([this](WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
-      jobs_(options_.consumers ? *options_.consumers : FeatureConsumers()),
+      jobs_(options_.consumers ? *options_.consumers : FeatureConsumers(), options_.waitingIncoming,
+            [this](std::size_t skipped) { frontEnd_.LogLine(SkippedMessagesLine(skipped)); }),
       networkEvents_(std::make_unique<NetworkEvents>(*this)) {
   settings_.Set(std::move(settings));
 }

@@ -54,6 +54,9 @@ class Engine {
   struct Options {
     // The job routines; the features' routines when not given (tests record).
     std::optional<Consumers> consumers;
+    // How many received messages, and how much of their text, may wait for
+    // translation; the log says how many of the oldest were skipped.
+    IncomingBound waitingIncoming;
     // The automatic update check's pause after start-up.
     std::chrono::milliseconds updatePause{2000};
     // The status line's resting text, shown again `statusHold` after any

@@ -1,9 +1,12 @@
 #include "engine/job_processor.h"
 
+#include <utility>
+
 namespace engine {
 
-JobProcessor::JobProcessor(std::array<Consumer, kJobQueueCount> consumers)
-    : consumers_(std::move(consumers)) {}
+JobProcessor::JobProcessor(std::array<Consumer, kJobQueueCount> consumers, IncomingBound bound,
+                           SkipReport skipped)
+    : consumers_(std::move(consumers)), bound_(bound), skipped_(std::move(skipped)) {}
 
 JobProcessor::~JobProcessor() {
   RequestStop();
@@ -18,7 +21,18 @@ void JobProcessor::Append(JobQueue queue, MessageJob job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    queues_[static_cast<int>(queue)].push_back(std::move(job));
+    auto& waiting = queues_[static_cast<int>(queue)];
+    if (queue == JobQueue::IncomingTranslation) {
+      incomingBytes_ += TextBytes(job);
+      waiting.push_back(std::move(job));
+      while (waiting.size() > 1 && (waiting.size() > bound_.messages || incomingBytes_ > bound_.textBytes)) {
+        incomingBytes_ -= TextBytes(waiting.front());
+        waiting.pop_front();
+        ++skippedUnreported_;
+      }
+    } else {
+      waiting.push_back(std::move(job));
+    }
   }
   wake_.notify_one();
 }
@@ -67,8 +81,11 @@ void JobProcessor::Run(std::stop_token stop) {
     auto& queue = queues_[q];
     MessageJob job = std::move(queue.front());
     queue.pop_front();
+    if (q == static_cast<int>(JobQueue::IncomingTranslation)) incomingBytes_ -= TextBytes(job);
+    const std::size_t skipped = std::exchange(skippedUnreported_, 0);
     // Consumers make web requests; never hold the queues while they run.
     lock.unlock();
+    if (skipped > 0 && skipped_) skipped_(skipped);
     if (consumers_[q]) consumers_[q](std::move(job), stop);
     lock.lock();
   }

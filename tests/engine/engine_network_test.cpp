@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,12 +53,15 @@ ChatMessage Own(std::int32_t id, std::wstring body) {
   return {id, std::move(body), true, L"me", L"alice", L"#me/$alice;1", 0};
 }
 
+ChatMessage Received(std::int32_t id, std::wstring body) {
+  return {id, std::move(body), false, L"alice", L"alice", L"#me/$alice;1", std::time(nullptr)};
+}
+
 class EngineOnANetwork : public testing::Test {
  protected:
   ~EngineOnANetwork() override { net_testing::theStandIn->Control("reset"); }
 
-  Engine& Start(FakeNetwork& network, settings::Settings s) {
-    Engine::Options options;
+  Engine& Start(FakeNetwork& network, settings::Settings s, Engine::Options options = {}) {
     options.updatePause = 1h;  // no update check in these tests
     engine_ = std::make_unique<Engine>(recorder, network, std::move(s), options);
     engine_->Start();
@@ -112,6 +118,46 @@ TEST_F(EngineOnANetwork, AConnectionFetchesTheContactsBeforeItIsSaid) {
   EXPECT_EQ(recorder.ChatLogLines().front(), L"in Alice Liddell: Guten Tag");
   EXPECT_TRUE(engine.Close(Engine::Clock::now() + Engine::kCloseBound));
   EXPECT_FALSE(network.Deliver(received)) << "the network still reports to a closed engine";
+}
+
+TEST_F(EngineOnANetwork, AFloodOfReceivedMessagesIsCutToTheNewestAndSaidOnce) {
+  std::promise<void> gate;
+  const std::shared_future<void> opened = gate.get_future().share();
+  std::mutex mutex;
+  std::vector<std::wstring> translated;
+  Engine::Options options;
+  options.waitingIncoming = {3, std::size_t{1} << 20};
+  options.consumers.emplace();
+  (*options.consumers)[static_cast<int>(JobQueue::IncomingTranslation)] = [&](MessageJob&& job,
+                                                                              std::stop_token stop) {
+    // The first translation is slow; the others arrive meanwhile.
+    if (job.body == L"first")
+      while (opened.wait_for(5ms) != std::future_status::ready && !stop.stop_requested()) {
+      }
+    std::lock_guard lock(mutex);
+    translated.push_back(job.body);
+  };
+  FakeNetwork network(kHolds);
+  settings::Settings s = GoogleToGerman();
+  s.TranslateIncoming = 1;
+  Engine& engine = Start(network, s, options);
+  ASSERT_TRUE(network.Deliver(Received(1, L"first")));
+  EXPECT_TRUE(Eventually([&] { return engine.Jobs().Pending(JobQueue::IncomingTranslation) == 0; }, 30s));
+  for (std::int32_t id = 2; id <= 9; ++id)
+    ASSERT_TRUE(network.Deliver(Received(id, L"m" + std::to_wstring(id))));
+  gate.set_value();
+  EXPECT_TRUE(Eventually(
+      [&] {
+        std::lock_guard lock(mutex);
+        return translated.size() == 4;
+      },
+      30s));
+  EXPECT_TRUE(engine.Close(Engine::Clock::now() + Engine::kCloseBound));
+  EXPECT_EQ(translated, (std::vector<std::wstring>{L"first", L"m7", L"m8", L"m9"}));
+  EXPECT_EQ(recorder.LogLines(),
+            std::vector<std::wstring>{L"Skipped 5 received messages: too many were waiting for translation"});
+  // Every message was still shown in the log as it arrived.
+  EXPECT_EQ(recorder.ChatLogLines().size(), 9u);
 }
 
 }  // namespace

@@ -107,6 +107,80 @@ TEST(JobProcessor, TheUsersMessageWaitsOnlyForTheJobInProgress) {
             (std::vector<std::string>{"0:gate", "3:o1", "3:o2", "1:gate", "2:gate", "0:m0"}));
 }
 
+TEST(JobProcessor, ReceivedMessagesBeyondTheBoundAreSkippedOldestFirst) {
+  constexpr std::size_t kChar = sizeof(wchar_t);
+  const struct {
+    const char* name;
+    engine::IncomingBound bound;
+    std::vector<std::pair<JobQueue, const wchar_t*>> queued;  // behind the running job
+    std::vector<std::string> runs;                            // after it
+    std::vector<std::size_t> reports;
+  } cases[] = {
+      {"too many messages",
+       {3, 1 << 20},
+       {{JobQueue::IncomingTranslation, L"m1"},
+        {JobQueue::IncomingTranslation, L"m2"},
+        {JobQueue::IncomingTranslation, L"m3"},
+        {JobQueue::IncomingTranslation, L"m4"},
+        {JobQueue::IncomingTranslation, L"m5"}},
+       {"0:m3", "0:m4", "0:m5"},
+       {2}},
+      {"too much text",
+       {100, 7 * kChar},
+       {{JobQueue::IncomingTranslation, L"m1"},
+        {JobQueue::IncomingTranslation, L"m2"},
+        {JobQueue::IncomingTranslation, L"longer"}},
+       {"0:longer"},
+       {2}},
+      {"a message longer than the bound still waits, alone",
+       {100, 4 * kChar},
+       {{JobQueue::IncomingTranslation, L"m1"}, {JobQueue::IncomingTranslation, L"too long"}},
+       {"0:too long"},
+       {1}},
+      // Only received messages waiting for translation count, and only they go.
+      {"the other queues are never skipped",
+       {1, 1 << 20},
+       {{JobQueue::OutgoingTranslation, L"o1"},
+        {JobQueue::OutgoingTranslation, L"o2"},
+        {JobQueue::Robot, L"r1"},
+        {JobQueue::Robot, L"r2"},
+        {JobQueue::Speech, L"s1"},
+        {JobQueue::Speech, L"s2"},
+        {JobQueue::IncomingTranslation, L"m1"}},
+       {"3:o1", "3:o2", "1:r1", "2:s1", "0:m1", "1:r2", "2:s2"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    std::mutex mutex;
+    std::vector<std::size_t> reports;
+    JobProcessor processor(recorder.Consumers(), c.bound, [&](std::size_t skipped) {
+      std::lock_guard lock(mutex);
+      reports.push_back(skipped);
+    });
+    processor.Start();
+    processor.Append(JobQueue::IncomingTranslation, Job(L"gate"));
+    ASSERT_TRUE(testing_support::Eventually(
+        [&] { return processor.Pending(JobQueue::IncomingTranslation) == 0; }, std::chrono::seconds(60)))
+        << "the first job never started";
+    for (const auto& [queue, body] : c.queued) processor.Append(queue, Job(body));
+    recorder.gate.set_value();
+    EXPECT_TRUE(testing_support::Eventually(
+        [&] {
+          std::lock_guard lock(recorder.mutex);
+          return recorder.runs.size() >= 1 + c.runs.size();
+        },
+        std::chrono::seconds(60)));
+    processor.RequestStop();
+    processor.Join();
+    std::vector<std::string> expected = {"0:gate"};
+    expected.insert(expected.end(), c.runs.begin(), c.runs.end());
+    EXPECT_EQ(recorder.runs, expected);
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
 TEST(JobProcessor, StopEndsTheRunningJobsWaitAndDropsQueuedJobs) {
   Recorder recorder;
   recorder.gate.set_value();
