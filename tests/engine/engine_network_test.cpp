@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,7 +70,14 @@ class EngineOnANetwork : public testing::Test {
     return *engine_;
   }
 
+  // The engine uses its network until it is destroyed: the networks are the
+  // fixture's, and outlive it.
+  FakeNetwork& NewNetwork(ChatNetwork::Capabilities capabilities) {
+    return *networks_.emplace_back(std::make_unique<FakeNetwork>(capabilities));
+  }
+
   Recorder recorder;
+  std::vector<std::unique_ptr<FakeNetwork>> networks_;
   std::unique_ptr<Engine> engine_;
 };
 
@@ -91,7 +99,7 @@ TEST_F(EngineOnANetwork, TheUsersMessageIsEditedOrReleasedAsTheNetworkDeclares) 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     net_testing::theStandIn->Control(std::string("misbehave?endpoint=google&mode=") + c.service);
-    FakeNetwork network(c.capabilities);
+    FakeNetwork& network = NewNetwork(c.capabilities);
     settings::Settings s = GoogleToGerman();
     s.EnableTranslation = c.translate ? 1 : 0;
     Engine& engine = Start(network, s);
@@ -105,7 +113,7 @@ TEST_F(EngineOnANetwork, TheUsersMessageIsEditedOrReleasedAsTheNetworkDeclares) 
 }
 
 TEST_F(EngineOnANetwork, AConnectionFetchesTheContactsBeforeItIsSaid) {
-  FakeNetwork network(kHolds);
+  FakeNetwork& network = NewNetwork(kHolds);
   network.SetContacts({{L"alice", L"Alice Liddell", L"de", true}});
   Engine& engine = Start(network, GoogleToGerman());
   ASSERT_TRUE(network.Connect());
@@ -138,7 +146,7 @@ TEST_F(EngineOnANetwork, AFloodOfReceivedMessagesIsCutToTheNewestAndSaidOnce) {
     std::lock_guard lock(mutex);
     translated.push_back(job.body);
   };
-  FakeNetwork network(kHolds);
+  FakeNetwork& network = NewNetwork(kHolds);
   settings::Settings s = GoogleToGerman();
   s.TranslateIncoming = 1;
   Engine& engine = Start(network, s, options);
@@ -173,7 +181,7 @@ TEST_F(EngineOnANetwork, AHeldMessageGoesAsTypedAtItsDeadline) {
   for (const char* mode : {"hang", "stall"}) {
     SCOPED_TRACE(mode);
     net_testing::theStandIn->Control(std::string("misbehave?endpoint=google&mode=") + mode);
-    FakeNetwork network(kHolds);
+    FakeNetwork& network = NewNetwork(kHolds);
     Engine::Options options;
     options.heldMessageDeadline = 1s;
     Engine& engine = Start(network, GoogleToGerman(), options);
@@ -195,7 +203,7 @@ TEST_F(EngineOnANetwork, AHeldMessageGoesAsTypedAtItsDeadline) {
 
 TEST_F(EngineOnANetwork, MessagesQueuedBehindAHangingTranslationGoAtTheirDeadlinesInOrder) {
   net_testing::theStandIn->Control("misbehave?endpoint=google&mode=hang");
-  FakeNetwork network(kHolds);
+  FakeNetwork& network = NewNetwork(kHolds);
   Engine::Options options;
   options.heldMessageDeadline = 200ms;
   Engine& engine = Start(network, GoogleToGerman(), options);
@@ -214,7 +222,7 @@ TEST_F(EngineOnANetwork, AHeldMessageStillQueuedGoesAtItsDeadline) {
   options.consumers.emplace();
   (*options.consumers)[static_cast<int>(JobQueue::IncomingTranslation)] =
       [](MessageJob&&, std::stop_token stop) { base::SleepFor(stop, 1h); };
-  FakeNetwork network(kHolds);
+  FakeNetwork& network = NewNetwork(kHolds);
   settings::Settings s = GoogleToGerman();
   s.TranslateIncoming = 1;
   Engine& engine = Start(network, s, options);
@@ -230,7 +238,7 @@ TEST_F(EngineOnANetwork, AHeldMessageStillQueuedGoesAtItsDeadline) {
 
 TEST_F(EngineOnANetwork, AHeldMessageWhoseTranslationRunsAtCloseStaysTheNetworks) {
   net_testing::theStandIn->Control("misbehave?endpoint=google&mode=hang");
-  FakeNetwork network(kHolds);
+  FakeNetwork& network = NewNetwork(kHolds);
   Engine::Options options;
   options.heldMessageDeadline = 1h;
   Engine& engine = Start(network, GoogleToGerman(), options);
