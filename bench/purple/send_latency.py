@@ -207,7 +207,9 @@ def latencies(folder, server, plugin, interval_ms):
         received = partner.wait_count("recv user@localhost", MESSAGES, bound)
         sent = user.wait_count("sent partner@localhost", MESSAGES, 10)
         for line in user.lines:
-            if line[1].startswith("system:"):
+            # Each message is marked as being translated while it is held;
+            # anything else the plugin says means a message went untranslated.
+            if line[1].startswith("system:") and not line[1].startswith("system: Translating: "):
                 raise RuntimeError("the plugin said: " + line[1])
         return [r[0] - s[0] for s, r in zip(sent, received)]
     finally:

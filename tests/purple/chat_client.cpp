@@ -3,7 +3,9 @@
 // it is given once signed in, and prints what its conversations show, one
 // line each, on standard output:
 //   signed-on
-//   sent <to>: <text>
+//   sent <to>: <text>          the user typed a message
+//   out: <text>                a message of the user's written into its conversation as
+//                              sent: libpurple handed it to the server
 //   recv <who>: <text>         a message received (markup as received)
 //   system: <text>             a system line written into a conversation
 //   error: <description>       the connection failed
@@ -145,6 +147,8 @@ void WriteConversation(PurpleConversation*, const char* who, const char*, const 
     Say(std::string("system: ") + message);
   } else if (flags & PURPLE_MESSAGE_RECV) {
     Say(std::string("recv ") + (who != nullptr ? who : "") + ": " + message);
+  } else if (flags & PURPLE_MESSAGE_SEND) {
+    Say(std::string("out: ") + message);
   }
 }
 

@@ -221,6 +221,8 @@ class ChatClient {
   }
 
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The client's libpurple folder (its logs are under logs/).
+  const fs::path& dir() const { return dir_.path(); }
   // Marks a line as read, so that WaitFor looks past it.
   void Forget(std::size_t index) { lines_[index].insert(0, "(read) "); }
   std::string Transcript() const {
