@@ -757,4 +757,77 @@ TEST_F(PurplePluginTest, AHeldMessageShowsAtOnceAsBeingTranslatedAndIsLoggedOnce
   EXPECT_EQ(log.find("Translating"), std::string::npos) << log;
 }
 
+// The account drops while a sent message waits for its translation, and the
+// translation comes while it is offline: the message is kept, and reaches the
+// partner, translated, once the account is connected again.
+TEST_F(PurplePluginTest, AMessageHeldWhenTheAccountDropsGoesOnceItIsConnectedAgain) {
+  StagePair pair("gate", "s/Good morning/Buenos días/");
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::unique_ptr<ChatClient> user = UserSending(
+      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:6", "from=s:en", "to=s:es", "mode=i:1"},
+      {"Good morning"});
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(pair.stage / "received"); }, 30s))
+      << "the translation never started\n"
+      << user->Transcript();
+
+  ASSERT_TRUE(user->Command("disconnect"));
+  ASSERT_TRUE(user->WaitFor("signed-off", 30s)) << user->Transcript();
+  pair.Open();
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(pair.stage / "answered"); }, 30s));
+  // Meanwhile the translation is released to a plugin whose account is
+  // offline; nothing can reach the partner.
+  EXPECT_FALSE(partner.WaitFor("recv ", 1s)) << partner.Transcript();
+
+  ASSERT_TRUE(user->Command("connect"));
+  const std::optional<std::size_t> offline = user->WaitFor("signed-off", 0ms);
+  ASSERT_TRUE(offline);
+  user->Forget(*offline);
+  const std::optional<std::size_t> first = user->WaitFor("signed-on", 0ms);
+  ASSERT_TRUE(first) << user->Transcript();
+  user->Forget(*first);
+  ASSERT_TRUE(user->WaitFor("signed-on", 30s)) << "not connected again\n" << user->Transcript();
+  const std::optional<std::size_t> received = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(received) << "the held message was lost\n" << partner.Transcript() << user->Transcript();
+  EXPECT_EQ(partner.Lines()[*received], "recv user@localhost/test: Buenos días");
+  EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+  for (const std::string& line : user->Lines()) EXPECT_FALSE(line.starts_with("system: Not sent")) << line;
+  partner.Forget(*received);
+  EXPECT_FALSE(partner.WaitFor("recv ", 0ms)) << "sent twice\n" << partner.Transcript();
+}
+
+// Quitting while the account is offline and a message is held: it cannot go,
+// so it is written back into the user's conversation, whole (in as many lines
+// as Pidgin needs), for the user to send again.
+TEST_F(PurplePluginTest, QuittingWhileTheAccountIsOfflineWritesTheHeldMessageBackWhole) {
+  StagePair hanging("hang");
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += i == 0 ? "Доброе утро" : " Доброе утро";
+  std::unique_ptr<ChatClient> user =
+      UserSending(*server_, {"outgoing=b:1", "incoming=b:0", "service=i:6", "from=s:en", "to=s:es"}, {text});
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(hanging.stage / "received"); }, 30s))
+      << "the translation never started\n"
+      << user->Transcript();
+  ASSERT_TRUE(user->Command("disconnect"));
+  ASSERT_TRUE(user->WaitFor("signed-off", 30s)) << user->Transcript();
+
+  EXPECT_TRUE(user->Quit(30s)) << user->Transcript();
+  std::string written;
+  int lines = 0;
+  bool writing = false;
+  for (const std::string& line : user->Lines()) {
+    if (line.starts_with("system: Not sent: ")) writing = true;
+    if (!writing) continue;
+    if (!line.starts_with("system: ")) break;
+    written += line.substr(std::string("system: ").size());
+    ++lines;
+  }
+  EXPECT_EQ(written, "Not sent: " + text) << user->Transcript();
+  EXPECT_GT(lines, 1);
+  EXPECT_FALSE(partner.WaitFor("recv ", 0ms)) << partner.Transcript();
+  hanging.ExpectStagesEnded();
+}
+
 }  // namespace
