@@ -6,8 +6,9 @@
 Reads messages that end with '\\0' and answers each as BEHAVIOUR says. Appends
 its pid to FOLDER/pids at start, and writes FOLDER/received once it has read a
 message, so that a test can wait for that and later check every stage is gone.
-Besides those that fail in some way: "pass" answers at once, and "gate" once
-FOLDER/go exists, writing FOLDER/answered after it answered.
+Besides those that fail in some way: "pass" answers at once, "slow:MS" after
+MS milliseconds, and "gate" once FOLDER/go exists, writing FOLDER/answered
+after it answered.
 """
 import os
 import signal
@@ -45,6 +46,9 @@ for message in messages():
     with open(os.path.join(folder, "received"), "w"):
         pass
     if behaviour == "pass":
+        out.write(message + b"\0")
+    elif behaviour.startswith("slow:"):
+        time.sleep(int(behaviour[5:]) / 1000)
         out.write(message + b"\0")
     elif behaviour == "gate":
         while not os.path.exists(os.path.join(folder, "go")):

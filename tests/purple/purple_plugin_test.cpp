@@ -830,4 +830,43 @@ TEST_F(PurplePluginTest, QuittingWhileTheAccountIsOfflineWritesTheHeldMessageBac
   hanging.ExpectStagesEnded();
 }
 
+// A flood of received messages, each slow to translate, is queued when the
+// user types: the user's message waits for the translation in progress alone,
+// and reaches the partner before the translation of the flood's fifth message
+// shows.
+TEST_F(PurplePluginTest, TheUsersMessageGoesBeforeAFloodOfReceivedMessagesWaitingForTranslation) {
+  StagePair slow("slow:200", "s/Hello/Hola/;s/words/palabras/g");
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("outgoing=b:1"), "--pref", Pref("incoming=b:1"),
+                   "--pref", Pref("service=i:6"), "--pref", Pref("from=s:en"), "--pref", Pref("to=s:es"),
+                   "--pref", Pref("mode=i:1"), "--pref", Pref("incoming_to=s:es")});
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  constexpr int kFlood = 20;
+  std::string filler;
+  for (int i = 0; i < 60; ++i) filler += " and a few more words";
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= kFlood; ++i)
+    arguments.insert(arguments.end(), {"--send", "user@localhost", "Flood " + std::to_string(i) + filler});
+  ChatClient partner(*server_, "partner", arguments);
+
+  for (int i = 0; i < kFlood; ++i) {
+    const std::optional<std::size_t> line = user.WaitFor("recv partner@localhost", 30s);
+    ASSERT_TRUE(line) << "only " << i << " of the flood arrived\n" << user.Transcript();
+    user.Forget(*line);
+  }
+  const std::string shown = "system: [partner@localhost] Flood ";
+  ASSERT_TRUE(user.WaitFor(shown, 30s)) << user.Transcript();
+  ASSERT_TRUE(user.Command("send partner@localhost Hello"));
+
+  const std::optional<std::size_t> received = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(received) << partner.Transcript() << user.Transcript();
+  EXPECT_EQ(partner.Lines()[*received], "recv user@localhost/test: Hola");
+  const std::optional<std::size_t> out = user.WaitFor("out: ", 30s);
+  ASSERT_TRUE(out) << user.Transcript();
+  const std::optional<std::size_t> fifth = user.WaitFor(shown + "5 ", 30s);
+  ASSERT_TRUE(fifth) << user.Transcript();
+  EXPECT_LT(*out, *fifth) << "the user's message waited for the flood\n" << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+}
+
 }  // namespace
