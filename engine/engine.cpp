@@ -137,6 +137,12 @@ translate::ContactLookup LookupIn(const ChatNetwork& network) {
   };
 }
 
+std::wstring SkippedMessagesLine(std::size_t skipped) {
+  return L"Skipped " + std::to_wstring(skipped) +
+         (skipped == 1 ? L" received message" : L" received messages") +
+         L": too many were waiting for translation";
+}
+
 translate::ChatJob ChatJobFrom(MessageJob&& job) {
   return {job.messageId, std::move(job.body), std::move(job.partner), std::move(job.chatName)};
 }
@@ -169,7 +175,11 @@ Engine::Engine(FrontEnd& frontEnd, ChatNetwork& network, settings::Settings sett
       statusCountdown_([this] { frontEnd_.StatusLine(options_.title); }, options_.statusHold),
       work_([this](WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
       updates_([this](WorkRequest request, std::stop_token stop) { RunRequest(request, stop); }),
-      jobs_(options_.consumers ? *options_.consumers : FeatureConsumers()),
+      held_([this, reason = TookLongerThan(options_.heldMessageDeadline)](std::int32_t messageId) {
+        network_.ReleaseOwnMessage(messageId, std::nullopt, reason);
+      }),
+      jobs_(options_.consumers ? *options_.consumers : FeatureConsumers(), options_.waitingIncoming,
+            [this](std::size_t skipped) { frontEnd_.LogLine(SkippedMessagesLine(skipped)); }),
       networkEvents_(std::make_unique<NetworkEvents>(*this)) {
   settings_.Set(std::move(settings));
 }
@@ -206,6 +216,9 @@ void Engine::Start() {
     updates_.Start();
     updates_.Post(WorkRequest::AutomaticUpdateCheck);
   });
+  // Without its thread a held message has no deadline: it still goes when
+  // its translation ends.
+  if (network_.capabilities().holdsOwnMessages) StartThread([&] { held_.Start(); });
   // The job processor first: a robot thread the system refuses must not also
   // stop translation and speech.
   StartThread([&] { jobs_.Start(); });
@@ -280,6 +293,7 @@ void Engine::StopSpeech() {
 
 void Engine::RequestClose() {
   stopping_ = true;
+  held_.RequestStop();  // what is still held stays the network's
   jobs_.RequestStop();
   if (robot_) robot_->RequestStop();
   work_.RequestStop();
@@ -299,6 +313,7 @@ bool Engine::JoinThreads(Clock::time_point deadline) {
   // message arrives afterwards.
   network_.Stop();
   const bool jobsEnded = jobs_.JoinUntil(deadline);
+  const bool heldEnded = held_.JoinUntil(deadline);
   const bool workEnded = work_.JoinUntil(deadline);
   const bool updatesEnded = updates_.JoinUntil(deadline);
   const bool playerEnded = !player_ || player_->JoinUntil(deadline);
@@ -307,7 +322,7 @@ bool Engine::JoinThreads(Clock::time_point deadline) {
   // gone, a worker that ignored its stop): a private speech folder made for
   // this run goes now, once nothing can write into it any more.
   if (speechFolder_ && playerEnded && jobsEnded) speechFolder_->RemoveFallback();
-  return jobsEnded && workEnded && updatesEnded && playerEnded && robotEnded;
+  return jobsEnded && heldEnded && workEnded && updatesEnded && playerEnded && robotEnded;
 }
 
 // --- The jobs.
@@ -342,21 +357,41 @@ void Engine::RunIncomingTranslation(MessageJob&& job, std::stop_token stop) {
   translate::TranslateIncomingJob(ChatJobFrom(std::move(job)), context);
 }
 
+std::wstring Engine::TookLongerThan(std::chrono::milliseconds deadline) {
+  const auto ms = deadline.count();
+  return L"the translation took longer than " +
+         (ms % 1000 == 0 ? std::to_wstring(ms / 1000) + L" s" : std::to_wstring(ms) + L" ms");
+}
+
 void Engine::RunOutgoingTranslation(MessageJob&& job, std::stop_token stop) {
   const bool held = job.held;
   const std::int32_t messageId = job.messageId;
+  // The translation ends when the engine closes, and a held message's also
+  // at its deadline.
+  std::stop_source ends;
+  if (held) {
+    std::optional<std::stop_source> deadline = held_.StopOf(messageId);
+    if (!deadline) return;  // it went as typed at its deadline while it waited
+    ends = std::move(*deadline);
+  }
+  const std::stop_callback closing(stop, [&ends] { ends.request_stop(); });
   const settings::Settings s = settings_.Get();
   const translate::ContactLookup contacts = LookupIn(network_);
   NetworkChatWriter edits(network_);
   HeldMessageWriter release(network_);
   translate::ChatWriter& chat = held ? static_cast<translate::ChatWriter&>(release) : edits;
   translate::OutgoingJobContext context{s, flagCode_.Get(), contacts, *webClients_, chat};
-  context.stop = std::move(stop);
+  context.stop = ends.get_token();
   context.offline = &offline_;
   context.status = offlineStatus_.get();
   const translate::OutgoingOutcome outcome =
       translate::TranslateOutgoingJob(ChatJobFrom(std::move(job)), context);
   if (!held) return;
+  // Cut short by the close: no translation, and no fault of the service's.
+  // The message stays the network's.
+  if (outcome == translate::OutgoingOutcome::kFailed && stop.stop_requested()) return;
+  // Released already when its deadline passed first: this result is too late.
+  if (!held_.Take(messageId)) return;
   // A held message goes out whatever happened: translated, as typed with
   // nothing to say, or as typed with the reason.
   const translate::Service* service = translate::FindService(s.Translator);
@@ -434,6 +469,7 @@ void Engine::RunRequest(WorkRequest request, std::stop_token stop) {
 void Engine::QueueChatMessage(const ChatMessage& message) {
   // Closing: a held message stays the network's (see ReleaseOwnMessage).
   if (stopping_) return;
+  const Clock::time_point reported = Clock::now();
   const bool held = message.outgoing && network_.capabilities().holdsOwnMessages;
   if (!message.outgoing && TooOldToHandle(message.timestamp, std::time(nullptr))) return;
   // Taken before the message is shown: once the user can see it, a stop
@@ -451,10 +487,12 @@ void Engine::QueueChatMessage(const ChatMessage& message) {
   const RoutingSettings routing = RoutingFrom(settings_.Get());
   if (message.outgoing) {
     const bool echo = network_.IsEchoOfOwnText(message.body);
-    if (TranslateOwnMessage(routing, echo))
+    if (TranslateOwnMessage(routing, echo)) {
+      if (held) held_.Add(message.messageId, reported + options_.heldMessageDeadline);
       jobs_.Append(JobQueue::OutgoingTranslation, std::move(job));
-    else if (held)
+    } else if (held) {
       network_.ReleaseOwnMessage(message.messageId, std::nullopt, L"");
+    }
     return;
   }
   for (JobQueue queue : IncomingQueues(routing)) jobs_.Append(queue, job);

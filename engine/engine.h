@@ -11,7 +11,8 @@
 // which shows it in the log and appends a job to the queues the settings
 // route it to; the job processor runs one job at a time, and a translation
 // writes its result back into the chat through the network (an edit of the
-// sent message, or the release of a held one).
+// sent message, or the release of a held one). A held message goes as typed
+// when its deadline passes before its translation is written.
 
 #include <array>
 #include <atomic>
@@ -29,6 +30,7 @@
 
 #include "engine/chat_network.h"
 #include "engine/front_end.h"
+#include "engine/held_messages.h"
 #include "engine/job_processor.h"
 #include "engine/status_countdown.h"
 #include "engine/work_thread.h"
@@ -54,6 +56,13 @@ class Engine {
   struct Options {
     // The job routines; the features' routines when not given (tests record).
     std::optional<Consumers> consumers;
+    // How many received messages, and how much of their text, may wait for
+    // translation; the log says how many of the oldest were skipped.
+    IncomingBound waitingIncoming;
+    // On a network that holds the user's messages: how long one may take from
+    // the moment it was reported, its wait in the queue and its translation
+    // together, before it goes as typed.
+    std::chrono::milliseconds heldMessageDeadline{10'000};
     // The automatic update check's pause after start-up.
     std::chrono::milliseconds updatePause{2000};
     // The status line's resting text, shown again `statusHold` after any
@@ -141,6 +150,8 @@ class Engine {
       L"the web service gave no translation (no answer, an error page or a time-out)";
   static constexpr std::wstring_view kNoOfflineTranslation =
       L"Apertium gave no translation (no pair for these languages, the message is too long, or it failed)";
+  // Why it went as typed when its deadline passed first.
+  static std::wstring TookLongerThan(std::chrono::milliseconds deadline);
 
   // --- For tests.
   JobProcessor& Jobs() { return jobs_; }
@@ -186,6 +197,9 @@ class Engine {
   // for the network, and must not hold up the contact refresh of an attach.
   // One check still runs at a time.
   WorkThread updates_;
+  // The held messages not released yet; the job processor's translations
+  // take them, so it is declared before the processor.
+  HeldMessages held_;
   JobProcessor jobs_;
   std::mutex massMessageMutex_;  // guards massMessage_
   tools::MassMessage massMessage_;

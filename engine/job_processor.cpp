@@ -1,9 +1,12 @@
 #include "engine/job_processor.h"
 
+#include <utility>
+
 namespace engine {
 
-JobProcessor::JobProcessor(std::array<Consumer, kJobQueueCount> consumers)
-    : consumers_(std::move(consumers)) {}
+JobProcessor::JobProcessor(std::array<Consumer, kJobQueueCount> consumers, IncomingBound bound,
+                           SkipReport skipped)
+    : consumers_(std::move(consumers)), bound_(bound), skipped_(std::move(skipped)) {}
 
 JobProcessor::~JobProcessor() {
   RequestStop();
@@ -18,7 +21,18 @@ void JobProcessor::Append(JobQueue queue, MessageJob job) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    queues_[static_cast<int>(queue)].push_back(std::move(job));
+    auto& waiting = queues_[static_cast<int>(queue)];
+    if (queue == JobQueue::IncomingTranslation) {
+      incomingBytes_ += TextBytes(job);
+      waiting.push_back(std::move(job));
+      while (waiting.size() > 1 && (waiting.size() > bound_.messages || incomingBytes_ > bound_.textBytes)) {
+        incomingBytes_ -= TextBytes(waiting.front());
+        waiting.pop_front();
+        ++skippedUnreported_;
+      }
+    } else {
+      waiting.push_back(std::move(job));
+    }
   }
   wake_.notify_one();
 }
@@ -44,6 +58,8 @@ std::size_t JobProcessor::Pending(JobQueue queue) const {
 }
 
 void JobProcessor::Run(std::stop_token stop) {
+  constexpr int kOutgoing = static_cast<int>(JobQueue::OutgoingTranslation);
+  int next = 0;  // the next of the other queues in the current pass
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] {
@@ -52,17 +68,26 @@ void JobProcessor::Run(std::stop_token stop) {
         if (!queue.empty()) return true;
       return false;
     });
-    for (int q = 0; q < kJobQueueCount; ++q) {
-      if (stopping_) return;
-      auto& queue = queues_[q];
-      if (queue.empty()) continue;
-      MessageJob job = std::move(queue.front());
-      queue.pop_front();
-      // Consumers make web requests; never hold the queues while they run.
-      lock.unlock();
-      if (consumers_[q]) consumers_[q](std::move(job), stop);
-      lock.lock();
+    if (stopping_) return;
+    int q = kOutgoing;
+    if (queues_[kOutgoing].empty()) {
+      while (next < kOutgoing && queues_[next].empty()) ++next;
+      if (next == kOutgoing) {
+        next = 0;  // the pass is over; the next one starts from queue 0
+        continue;
+      }
+      q = next++;
     }
+    auto& queue = queues_[q];
+    MessageJob job = std::move(queue.front());
+    queue.pop_front();
+    if (q == static_cast<int>(JobQueue::IncomingTranslation)) incomingBytes_ -= TextBytes(job);
+    const std::size_t skipped = std::exchange(skippedUnreported_, 0);
+    // Consumers make web requests; never hold the queues while they run.
+    lock.unlock();
+    if (skipped > 0 && skipped_) skipped_(skipped);
+    if (consumers_[q]) consumers_[q](std::move(job), stop);
+    lock.lock();
   }
 }
 

@@ -221,8 +221,9 @@ TEST_F(LinkedDialogTest, ChatMessagesBecomeJobsInQueueOrder) {
   }));
   open = true;
   ASSERT_TRUE(PumpUntil([&] { return recorder.Runs().size() == 13; }));
-  const std::vector<std::string> expected = {"0:gate", "1:gate", "2:gate", "3:o1", "0:m1", "1:m1", "2:m1",
-                                             "0:m2",   "1:m2",   "2:m2",   "0:m3", "1:m3", "2:m3"};
+  // The user's message waits only for the job in progress.
+  const std::vector<std::string> expected = {"0:gate", "3:o1", "1:gate", "2:gate", "0:m1", "1:m1", "2:m1",
+                                             "0:m2",   "1:m2", "2:m2",   "0:m3",   "1:m3", "2:m3"};
   EXPECT_EQ(recorder.Runs(), expected);
   // Each message also went to the log pane under its author's name; the stale one did not.
   EXPECT_TRUE(d.LogText().Contains("Dora Hartmann\nm1"));

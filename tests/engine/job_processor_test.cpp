@@ -66,9 +66,119 @@ TEST(JobProcessor, OnePassTakesOneJobOfEachQueueInOrder) {
         << "queue " << q << " was never emptied";
   processor.RequestStop();
   processor.Join();  // the last job finishes before the thread ends
-  const std::vector<std::string> expected = {"0:m1", "1:m1", "2:m1", "3:o1", "0:m2", "1:m2",
-                                             "2:m2", "3:o2", "0:m3", "1:m3", "2:m3"};
+  // Our own messages first, then the received ones a message at a time.
+  const std::vector<std::string> expected = {"3:o1", "3:o2", "0:m1", "1:m1", "2:m1", "0:m2",
+                                             "1:m2", "2:m2", "0:m3", "1:m3", "2:m3"};
   EXPECT_EQ(recorder.runs, expected);
+}
+
+TEST(JobProcessor, TheUsersMessageWaitsOnlyForTheJobInProgress) {
+  Recorder recorder;
+  JobProcessor processor(recorder.Consumers());
+  processor.Start();
+  // A received message whose translation is running, with its robot and
+  // speech jobs and many more received messages waiting behind it.
+  processor.Append(JobQueue::IncomingTranslation, Job(L"gate"));
+  processor.Append(JobQueue::Robot, Job(L"gate"));
+  processor.Append(JobQueue::Speech, Job(L"gate"));
+  ASSERT_TRUE(testing_support::Eventually(
+      [&] { return processor.Pending(JobQueue::IncomingTranslation) == 0; }, std::chrono::seconds(60)))
+      << "the first job never started";
+  std::vector<std::wstring> received;
+  for (int i = 0; i < 20; ++i) {
+    received.push_back(L"m" + std::to_wstring(i));
+    for (JobQueue queue : {JobQueue::IncomingTranslation, JobQueue::Robot, JobQueue::Speech})
+      processor.Append(queue, Job(received.back().c_str()));
+  }
+  processor.Append(JobQueue::OutgoingTranslation, Job(L"o1"));
+  processor.Append(JobQueue::OutgoingTranslation, Job(L"o2"));
+  recorder.gate.set_value();
+  EXPECT_TRUE(testing_support::Eventually(
+      [&] {
+        std::lock_guard lock(recorder.mutex);
+        return recorder.runs.size() == 3 + 3 * received.size() + 2;
+      },
+      std::chrono::seconds(60)));
+  processor.RequestStop();
+  processor.Join();
+  ASSERT_GE(recorder.runs.size(), 6u);
+  // The rest of the interrupted pass comes after them, then the next message.
+  EXPECT_EQ(std::vector<std::string>(recorder.runs.begin(), recorder.runs.begin() + 6),
+            (std::vector<std::string>{"0:gate", "3:o1", "3:o2", "1:gate", "2:gate", "0:m0"}));
+}
+
+TEST(JobProcessor, ReceivedMessagesBeyondTheBoundAreSkippedOldestFirst) {
+  constexpr std::size_t kChar = sizeof(wchar_t);
+  const struct {
+    const char* name;
+    engine::IncomingBound bound;
+    std::vector<std::pair<JobQueue, const wchar_t*>> queued;  // behind the running job
+    std::vector<std::string> runs;                            // after it
+    std::vector<std::size_t> reports;
+  } cases[] = {
+      {"too many messages",
+       {3, 1 << 20},
+       {{JobQueue::IncomingTranslation, L"m1"},
+        {JobQueue::IncomingTranslation, L"m2"},
+        {JobQueue::IncomingTranslation, L"m3"},
+        {JobQueue::IncomingTranslation, L"m4"},
+        {JobQueue::IncomingTranslation, L"m5"}},
+       {"0:m3", "0:m4", "0:m5"},
+       {2}},
+      {"too much text",
+       {100, 7 * kChar},
+       {{JobQueue::IncomingTranslation, L"m1"},
+        {JobQueue::IncomingTranslation, L"m2"},
+        {JobQueue::IncomingTranslation, L"longer"}},
+       {"0:longer"},
+       {2}},
+      {"a message longer than the bound still waits, alone",
+       {100, 4 * kChar},
+       {{JobQueue::IncomingTranslation, L"m1"}, {JobQueue::IncomingTranslation, L"too long"}},
+       {"0:too long"},
+       {1}},
+      // Only received messages waiting for translation count, and only they go.
+      {"the other queues are never skipped",
+       {1, 1 << 20},
+       {{JobQueue::OutgoingTranslation, L"o1"},
+        {JobQueue::OutgoingTranslation, L"o2"},
+        {JobQueue::Robot, L"r1"},
+        {JobQueue::Robot, L"r2"},
+        {JobQueue::Speech, L"s1"},
+        {JobQueue::Speech, L"s2"},
+        {JobQueue::IncomingTranslation, L"m1"}},
+       {"3:o1", "3:o2", "1:r1", "2:s1", "0:m1", "1:r2", "2:s2"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder recorder;
+    std::mutex mutex;
+    std::vector<std::size_t> reports;
+    JobProcessor processor(recorder.Consumers(), c.bound, [&](std::size_t skipped) {
+      std::lock_guard lock(mutex);
+      reports.push_back(skipped);
+    });
+    processor.Start();
+    processor.Append(JobQueue::IncomingTranslation, Job(L"gate"));
+    ASSERT_TRUE(testing_support::Eventually(
+        [&] { return processor.Pending(JobQueue::IncomingTranslation) == 0; }, std::chrono::seconds(60)))
+        << "the first job never started";
+    for (const auto& [queue, body] : c.queued) processor.Append(queue, Job(body));
+    recorder.gate.set_value();
+    EXPECT_TRUE(testing_support::Eventually(
+        [&] {
+          std::lock_guard lock(recorder.mutex);
+          return recorder.runs.size() >= 1 + c.runs.size();
+        },
+        std::chrono::seconds(60)));
+    processor.RequestStop();
+    processor.Join();
+    std::vector<std::string> expected = {"0:gate"};
+    expected.insert(expected.end(), c.runs.begin(), c.runs.end());
+    EXPECT_EQ(recorder.runs, expected);
+    EXPECT_EQ(reports, c.reports);
+  }
 }
 
 TEST(JobProcessor, StopEndsTheRunningJobsWaitAndDropsQueuedJobs) {

@@ -29,6 +29,7 @@ class Recorder final : public engine::FrontEnd {
   void RobotSettingsChanged() override {}
 
   std::vector<std::wstring> Statuses() const { return Get(statuses_); }
+  std::vector<std::wstring> LogLines() const { return Get(logLines_); }
   std::vector<std::wstring> ChatLogLines() const { return Get(chatLog_); }
   std::vector<int> ProgressSteps() const { return Get(progress_); }
   // Contacts changed and the link's states, in order.
