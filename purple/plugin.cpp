@@ -141,10 +141,11 @@ bool sendingOwn = false;
 
 // A long text goes as several lines, each short enough for Pidgin to show
 // whole (see SystemLinePieces).
-void WriteSystemLine(PurpleConversation* conversation, const std::string& text) {
+void WriteSystemLine(PurpleConversation* conversation, const std::string& text,
+                     PurpleMessageFlags flags = PURPLE_MESSAGE_SYSTEM) {
   for (const std::string& piece : purple_plugin::SystemLinePieces(text)) {
     gchar* escaped = g_markup_escape_text(piece.c_str(), static_cast<gssize>(piece.size()));
-    purple_conversation_write(conversation, nullptr, escaped, PURPLE_MESSAGE_SYSTEM, std::time(nullptr));
+    purple_conversation_write(conversation, nullptr, escaped, flags, std::time(nullptr));
     g_free(escaped);
   }
 }
@@ -521,9 +522,20 @@ void OnSendingIm(PurpleAccount* account, const char* receiver, char** message, g
                                   handle,
                                   ChatNameOf(held.to),
                                   static_cast<std::int64_t>(std::time(nullptr))};
+    const std::string shown = held.plain;
     running->held.push_back(std::move(held));
     // The engine releases it (through a delivery) whatever happens.
-    if (running->network.Report(own)) return;
+    if (running->network.Report(own)) {
+      // The send was cancelled, so the conversation would show nothing until
+      // the translation is done: the user sees at once what they typed,
+      // marked as waiting. Not logged: the log gets the message as it goes out.
+      PurpleConversation* conversation =
+          purple_find_conversation_with_account(PURPLE_CONV_TYPE_IM, receiver, account);
+      if (conversation != nullptr)
+        WriteSystemLine(conversation, "Translating: " + shown,
+                        static_cast<PurpleMessageFlags>(PURPLE_MESSAGE_SYSTEM | PURPLE_MESSAGE_NO_LOG));
+      return;
+    }
     held = std::move(running->held.back());
     running->held.pop_back();
   }

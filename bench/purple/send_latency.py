@@ -124,15 +124,16 @@ class Prosody:
 
 
 class Client:
-    """One purple_chat_client with --timestamps; its lines as (ms, text)."""
+    """One purple_chat_client with --timestamps; its lines as (ms, text). Its
+    standard input is its command channel when `extra` has --commands-fd 0."""
 
     def __init__(self, folder, server, user, extra):
         self.dir = os.path.join(folder, user + "-%d" % time.monotonic_ns())
         os.makedirs(self.dir)
         argv = [CLIENT, "--dir", self.dir, "--jid", user + "@localhost", "--password", "pw-" + user,
                 "--port", str(server.port), "--timestamps"] + extra
-        self.process = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                        text=True)
+        self.process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True)
         self.lines = []
         self.changed = threading.Condition()
         self.reader = threading.Thread(target=self.read, daemon=True)
@@ -159,6 +160,10 @@ class Client:
                     raise RuntimeError("%d of %d lines %r arrived: %r" % (len(found), count, prefix,
                                                                           self.lines[-5:]))
                 self.changed.wait(left)
+
+    def command(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
 
     def quit(self):
         self.process.terminate()
@@ -207,7 +212,9 @@ def latencies(folder, server, plugin, interval_ms):
         received = partner.wait_count("recv user@localhost", MESSAGES, bound)
         sent = user.wait_count("sent partner@localhost", MESSAGES, 10)
         for line in user.lines:
-            if line[1].startswith("system:"):
+            # Each message is marked as being translated while it is held;
+            # anything else the plugin says means a message went untranslated.
+            if line[1].startswith("system:") and not line[1].startswith("system: Translating: "):
                 raise RuntimeError("the plugin said: " + line[1])
         return [r[0] - s[0] for s, r in zip(sent, received)]
     finally:

@@ -6,6 +6,9 @@
 Reads messages that end with '\\0' and answers each as BEHAVIOUR says. Appends
 its pid to FOLDER/pids at start, and writes FOLDER/received once it has read a
 message, so that a test can wait for that and later check every stage is gone.
+Besides those that fail in some way: "pass" answers at once, "slow:MS" after
+MS milliseconds, and "gate" once FOLDER/go exists, writing FOLDER/answered
+after it answered.
 """
 import os
 import signal
@@ -44,6 +47,16 @@ for message in messages():
         pass
     if behaviour == "pass":
         out.write(message + b"\0")
+    elif behaviour.startswith("slow:"):
+        time.sleep(int(behaviour[5:]) / 1000)
+        out.write(message + b"\0")
+    elif behaviour == "gate":
+        while not os.path.exists(os.path.join(folder, "go")):
+            time.sleep(0.02)
+        out.write(message + b"\0")
+        out.flush()
+        with open(os.path.join(folder, "answered"), "w"):
+            pass
     elif behaviour in ("hang", "ignore-term"):
         hang()
     elif behaviour == "crash":

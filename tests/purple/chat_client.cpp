@@ -2,8 +2,11 @@
 // XMPP server, can load a plugin and set its preferences, sends the messages
 // it is given once signed in, and prints what its conversations show, one
 // line each, on standard output:
-//   signed-on
-//   sent <to>: <text>
+//   signed-on                  (again after each "connect" command)
+//   signed-off                 the account was disconnected
+//   sent <to>: <text>          the user typed a message
+//   out: <text>                a message of the user's written into its conversation as
+//                              sent: libpurple handed it to the server
 //   recv <who>: <text>         a message received (markup as received)
 //   system: <text>             a system line written into a conversation
 //   error: <description>       the connection failed
@@ -33,6 +36,9 @@
 //             [--show-prefs]                  once the plugin loaded, its preferences
 //                                              ("pref <path>: <value>") and the text lines of
 //                                              its preference frame ("pref-text: <text>")
+//             [--commands-fd N]                reads commands from file descriptor N, one a
+//                                              line: "send JID TEXT" (the user types TEXT),
+//                                              "disconnect" and "connect" (the account)
 //             [--timestamps] [--tick]
 
 #include <glib-unix.h>
@@ -86,6 +92,7 @@ struct Options {
   int sendInterval = 0;            // ms; 0: all sends at once
   bool timestamps = false;
   bool tick = false;
+  int commandsFd = -1;  // --commands-fd
 };
 Options options;
 GMainLoop* loop = nullptr;
@@ -145,6 +152,8 @@ void WriteConversation(PurpleConversation*, const char* who, const char*, const 
     Say(std::string("system: ") + message);
   } else if (flags & PURPLE_MESSAGE_RECV) {
     Say(std::string("recv ") + (who != nullptr ? who : "") + ": " + message);
+  } else if (flags & PURPLE_MESSAGE_SEND) {
+    Say(std::string("out: ") + message);
   }
 }
 
@@ -278,6 +287,9 @@ void SignedOn(PurpleConnection* connection, gpointer) {
     purple_proxy_info_set_type(proxy, static_cast<PurpleProxyType>(*options.retypeProxy));
   }
   Say("signed-on");
+  // What follows is done once: signing on again after "connect" repeats none of it.
+  static bool first = true;
+  if (!std::exchange(first, false)) return;
   if (!options.chooseFor.empty()) ChooseLanguage(account);
   if (!options.room.empty()) JoinRoom(account);
   if (options.sendInterval > 0) {
@@ -330,6 +342,49 @@ gboolean Tick(gpointer) {
   std::snprintf(line, sizeof line, "tick %.3f", MonotonicMs());
   Say(line);
   return G_SOURCE_CONTINUE;
+}
+
+void SignedOff(PurpleConnection*, gpointer) { Say("signed-off"); }
+
+// One command of --commands-fd. The account is looked up again each time.
+void RunCommand(const std::string& line) {
+  PurpleAccount* account = purple_accounts_find((options.jid + "/test").c_str(), "prpl-jabber");
+  if (account == nullptr) return;
+  if (line == "disconnect") {
+    purple_account_disconnect(account);
+  } else if (line == "connect") {
+    // Disconnecting forgets a password the account does not remember.
+    purple_account_set_password(account, options.password.c_str());
+    purple_account_connect(account);
+  } else if (line.starts_with("send ")) {
+    const auto space = line.find(' ', 5);
+    if (space == std::string::npos) return;
+    if (!purple_account_is_connected(account)) {
+      Say("error: not connected: " + line);
+      return;
+    }
+    Send(account, line.substr(5, space - 5), line.substr(space + 1));
+  } else {
+    Say("error: unknown command: " + line);
+  }
+}
+
+// Every whole line that arrived (the channel does not block, and a watch
+// would not fire again for lines already in its buffer).
+gboolean ReadCommands(GIOChannel* channel, GIOCondition, gpointer) {
+  for (;;) {
+    gchar* text = nullptr;
+    gsize length = 0;
+    const GIOStatus status = g_io_channel_read_line(channel, &text, &length, nullptr, nullptr);
+    if (status == G_IO_STATUS_NORMAL && text != nullptr) {
+      std::string line(text, length);
+      while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+      RunCommand(line);
+    }
+    g_free(text);
+    if (status == G_IO_STATUS_AGAIN) return G_SOURCE_CONTINUE;
+    if (status != G_IO_STATUS_NORMAL) return G_SOURCE_REMOVE;  // the end, or an error
+  }
 }
 
 void ConnectionError(PurpleConnection*, PurpleConnectionError, const char* description, gpointer) {
@@ -385,6 +440,8 @@ bool ParseArguments(int argc, char** argv) {
       options.timestamps = true;
     } else if (arg == "--tick") {
       options.tick = true;
+    } else if (arg == "--commands-fd") {
+      options.commandsFd = std::atoi(next().c_str());
     } else if (arg == "--buddy-alias" && i + 2 < argc) {
       std::string jid = next();
       options.aliases[jid] = next();
@@ -410,7 +467,8 @@ int main(int argc, char** argv) {
         "[--buddy-alias JID ALIAS]... "
         "[--join ROOM@SERVICE [TEXT]] [--socks5 PORT USER PASSWORD] [--proxy-type N] [--retype-proxy N] "
         "[--choose-language JID LABEL] "
-        "[--keep-language JID] [--show-prefs] [--send-interval MS] [--timestamps] [--tick]\n");
+        "[--keep-language JID] [--show-prefs] [--send-interval MS] [--commands-fd N] [--timestamps] "
+        "[--tick]\n");
     return 2;
   }
   loop = g_main_loop_new(nullptr, FALSE);
@@ -453,6 +511,8 @@ int main(int argc, char** argv) {
   static int handle;
   purple_signal_connect(purple_connections_get_handle(), "signed-on", &handle, PURPLE_CALLBACK(SignedOn),
                         nullptr);
+  purple_signal_connect(purple_connections_get_handle(), "signed-off", &handle, PURPLE_CALLBACK(SignedOff),
+                        nullptr);
   purple_signal_connect(purple_connections_get_handle(), "connection-error", &handle,
                         PURPLE_CALLBACK(ConnectionError), nullptr);
   purple_signal_connect(purple_conversations_get_handle(), "chat-joined", &handle,
@@ -489,6 +549,13 @@ int main(int argc, char** argv) {
   purple_savedstatus_activate(purple_savedstatus_new(nullptr, PURPLE_STATUS_AVAILABLE));
 
   if (options.tick) g_timeout_add(100, Tick, nullptr);
+  if (options.commandsFd >= 0) {
+    GIOChannel* commands = g_io_channel_unix_new(options.commandsFd);
+    g_io_channel_set_encoding(commands, nullptr, nullptr);
+    g_io_channel_set_flags(commands, G_IO_FLAG_NONBLOCK, nullptr);
+    g_io_add_watch(commands, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), ReadCommands, nullptr);
+    g_io_channel_unref(commands);  // the watch keeps it
+  }
   if (status == 0) g_main_loop_run(loop);
   purple_core_quit();
   g_main_loop_unref(loop);

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -173,10 +174,17 @@ class ProsodyServer {
   std::unique_ptr<Process> server_;  // declared last: ended before the folder goes
 };
 
-// One chat_client process and everything it printed so far.
+// One chat_client process and everything it printed so far, with a channel
+// for its commands (see Command).
 class ChatClient {
  public:
   ChatClient(const ProsodyServer& server, const std::string& user, const std::vector<std::string>& extra) {
+    // A socket rather than a pipe: a command sent to a client that has ended
+    // fails instead of raising SIGPIPE in the test.
+    int channel[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
+      ADD_FAILURE() << "no command channel";
+    commands_ = channel[0];
     std::vector<std::string> argv{
         fs::path(std::getenv("TESSAVO_BINARY_DIR")) / "tests" / "purple" / "purple_chat_client",
         "--dir",
@@ -187,9 +195,30 @@ class ChatClient {
         "pw-" + user,
         "--port",
         std::to_string(server.port())};
+    if (channel[1] >= 0) argv.insert(argv.end(), {"--commands-fd", "3"});
     argv.insert(argv.end(), extra.begin(), extra.end());
-    process_ =
-        std::make_unique<Process>(argv, Process::Options{.stderrFile = (dir_.path() / "stderr").string()});
+    process_ = std::make_unique<Process>(
+        argv, Process::Options{.extraFd = channel[1], .stderrFile = (dir_.path() / "stderr").string()});
+    if (channel[1] >= 0) ::close(channel[1]);
+  }
+  ~ChatClient() {
+    if (commands_ >= 0) ::close(commands_);
+  }
+  ChatClient(const ChatClient&) = delete;
+  ChatClient& operator=(const ChatClient&) = delete;
+
+  // One line of chat_client's --commands-fd: "send JID TEXT", "disconnect",
+  // "connect". False when it could not be handed over.
+  bool Command(const std::string& line) {
+    const std::string text = line + "\n";
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t sent = ::send(commands_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent <= 0) return false;
+      done += static_cast<std::size_t>(sent);
+    }
+    return true;
   }
 
   // Reads until a line starting with `prefix` arrives; its index in Lines().
@@ -221,6 +250,8 @@ class ChatClient {
   }
 
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The client's libpurple folder (its logs are under logs/).
+  const fs::path& dir() const { return dir_.path(); }
   // Marks a line as read, so that WaitFor looks past it.
   void Forget(std::size_t index) { lines_[index].insert(0, "(read) "); }
   std::string Transcript() const {
@@ -231,6 +262,7 @@ class ChatClient {
 
  private:
   TempDir dir_;  // the client's own libpurple folder
+  int commands_ = -1;
   std::vector<std::string> lines_;
   std::unique_ptr<Process> process_;  // declared last: ended before the folder goes
 };

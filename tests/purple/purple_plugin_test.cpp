@@ -80,17 +80,21 @@ TEST_F(PurplePluginTest, ReceivedMessageShowsTheOriginalThenItsTranslationAsASys
   EXPECT_TRUE(user.Quit(10s)) << "the client did not end after unloading the plugin\n" << user.Transcript();
 }
 
-// An English-Spanish pair whose middle stage reads a message and never
-// answers, named by TESSAVO_APERTIUM_MODES; `stage` gets "received" once it
-// read one, and "pids" with each stage process started.
-struct HangingPair {
-  HangingPair() {
+// An English-Spanish pair, named by TESSAVO_APERTIUM_MODES, whose middle
+// stage answers as tests/offline/fake_stage.py's `behaviour` says ("hang":
+// reads a message and never answers; "gate": answers once `stage`/go exists)
+// and whose last stage is sed running `script`. `stage` gets "received" once
+// the middle stage read a message, and "pids" with each stage process started.
+struct StagePair {
+  explicit StagePair(const std::string& behaviour, const std::string& script = "") {
     fs::create_directory(stage);
     testing_support::WriteFile(modes.path() / "eng-spa.mode", "sed -u '' | '" + testing_support::SourceDir() +
-                                                                  "/tests/offline/fake_stage.py' hang '" +
-                                                                  stage.string() + "' | sed -u ''\n");
+                                                                  "/tests/offline/fake_stage.py' " +
+                                                                  behaviour + " '" + stage.string() +
+                                                                  "' | sed -u '" + script + "'\n");
     ::setenv("TESSAVO_APERTIUM_MODES", modes.path().c_str(), 1);
   }
+  void Open() const { testing_support::WriteFile(stage / "go", ""); }
   void ExpectStagesEnded() const {
     std::ifstream pids(stage / "pids");
     int count = 0;
@@ -107,7 +111,7 @@ struct HangingPair {
 // unloads, the hanging stage is ended by its pid, the client ends normally,
 // and no late result is written into the conversation.
 TEST_F(PurplePluginTest, QuittingWithATranslationInProgressEndsItsStagesAndWritesNothing) {
-  HangingPair hanging;
+  StagePair hanging("hang");
   const fs::path& stage = hanging.stage;
   ChatClient user(*server_, "user",
                   {"--plugin", PluginFile(), "--pref", Pref("incoming=b:1"), "--pref", Pref("service=i:6"),
@@ -581,7 +585,9 @@ TEST_F(PurplePluginTest, SentMessagesArriveTranslatedByApertiumInTheOrderTyped) 
             std::string::npos)
       << partner.Transcript();
   EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
-  for (const std::string& line : user->Lines()) EXPECT_FALSE(line.starts_with("system:")) << line;
+  // Nothing said but that each was being translated.
+  for (const std::string& line : user->Lines())
+    EXPECT_TRUE(!line.starts_with("system:") || line.starts_with("system: Translating: ")) << line;
   EXPECT_EQ(web.Requests(), "") << "the offline service sent something to the web";
 }
 
@@ -697,7 +703,7 @@ TEST_F(PurplePluginTest, AHangingServiceLeavesTheMainLoopRunning) {
 // goes to the partner as typed, once, before the connection closes, and the
 // hanging stage is ended.
 TEST_F(PurplePluginTest, QuittingWithASentMessageHeldSendsItAsTyped) {
-  HangingPair hanging;
+  StagePair hanging("hang");
   const fs::path& stage = hanging.stage;
   ChatClient partner(*server_, "partner", {});
   ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
@@ -713,6 +719,178 @@ TEST_F(PurplePluginTest, QuittingWithASentMessageHeldSendsItAsTyped) {
   ASSERT_TRUE(line) << "the held message was lost\n" << partner.Transcript() << user->Transcript();
   EXPECT_EQ(partner.Lines()[*line], "recv user@localhost/test: Good morning");
   hanging.ExpectStagesEnded();
+}
+
+// Everything libpurple logged under a client's folder, all files together.
+std::string Logs(const ChatClient& client) {
+  std::string all;
+  const fs::path logs = client.dir() / "logs";
+  if (!fs::exists(logs)) return all;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(logs))
+    if (entry.is_regular_file()) all += testing_support::ReadFile(entry.path());
+  return all;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+// A message held for its translation is in the user's conversation at once,
+// marked as being translated, while the partner has nothing yet. The mark is
+// not logged: the conversation's log (libpurple's, as text) gets the message
+// once, as it went out.
+TEST_F(PurplePluginTest, AHeldMessageShowsAtOnceAsBeingTranslatedAndIsLoggedOnceAsSent) {
+  StagePair pair("gate", "s/Good morning/Buenos días/");
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  ChatClient user(*server_, "user", {"--plugin",    PluginFile(),
+                                     "--pref",      "/purple/logging/log_ims=b:1",
+                                     "--pref",      "/purple/logging/format=s:txt",
+                                     "--pref",      Pref("outgoing=b:1"),
+                                     "--pref",      Pref("incoming=b:0"),
+                                     "--pref",      Pref("service=i:6"),
+                                     "--pref",      Pref("from=s:en"),
+                                     "--pref",      Pref("to=s:es"),
+                                     "--pref",      Pref("mode=i:0"),
+                                     "--send",      "partner@localhost",
+                                     "Good morning"});
+
+  const std::optional<std::size_t> marked = user.WaitFor("system: Translating: ", 30s);
+  ASSERT_TRUE(marked) << user.Transcript();
+  EXPECT_EQ(user.Lines()[*marked], "system: Translating: Good morning");
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(pair.stage / "received"); }, 30s))
+      << "the translation never started\n"
+      << user.Transcript();
+  EXPECT_FALSE(partner.WaitFor("recv ", 0ms)) << "sent before its translation\n" << partner.Transcript();
+
+  pair.Open();
+  const std::optional<std::size_t> received = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(received) << partner.Transcript() << user.Transcript();
+  EXPECT_EQ(partner.Lines()[*received], "recv user@localhost/test: Good morning<BR>( Buenos días )");
+  const std::optional<std::size_t> out = user.WaitFor("out: ", 30s);
+  ASSERT_TRUE(out) << user.Transcript();
+  EXPECT_GT(*out, *marked) << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
+
+  const std::string log = Logs(user);
+  EXPECT_EQ(Occurrences(log, "Good morning"), 1u) << log;
+  EXPECT_EQ(Occurrences(log, "Buenos días"), 1u) << log;
+  EXPECT_EQ(log.find("Translating"), std::string::npos) << log;
+}
+
+// The account drops while a sent message waits for its translation, and the
+// translation comes while it is offline: the message is kept, and reaches the
+// partner, translated, once the account is connected again.
+TEST_F(PurplePluginTest, AMessageHeldWhenTheAccountDropsGoesOnceItIsConnectedAgain) {
+  StagePair pair("gate", "s/Good morning/Buenos días/");
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::unique_ptr<ChatClient> user = UserSending(
+      *server_, {"outgoing=b:1", "incoming=b:0", "service=i:6", "from=s:en", "to=s:es", "mode=i:1"},
+      {"Good morning"});
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(pair.stage / "received"); }, 30s))
+      << "the translation never started\n"
+      << user->Transcript();
+
+  ASSERT_TRUE(user->Command("disconnect"));
+  ASSERT_TRUE(user->WaitFor("signed-off", 30s)) << user->Transcript();
+  pair.Open();
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(pair.stage / "answered"); }, 30s));
+  // Meanwhile the translation is released to a plugin whose account is
+  // offline; nothing can reach the partner.
+  EXPECT_FALSE(partner.WaitFor("recv ", 1s)) << partner.Transcript();
+
+  ASSERT_TRUE(user->Command("connect"));
+  const std::optional<std::size_t> offline = user->WaitFor("signed-off", 0ms);
+  ASSERT_TRUE(offline);
+  user->Forget(*offline);
+  const std::optional<std::size_t> first = user->WaitFor("signed-on", 0ms);
+  ASSERT_TRUE(first) << user->Transcript();
+  user->Forget(*first);
+  ASSERT_TRUE(user->WaitFor("signed-on", 30s)) << "not connected again\n" << user->Transcript();
+  const std::optional<std::size_t> received = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(received) << "the held message was lost\n" << partner.Transcript() << user->Transcript();
+  EXPECT_EQ(partner.Lines()[*received], "recv user@localhost/test: Buenos días");
+  EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+  for (const std::string& line : user->Lines()) EXPECT_FALSE(line.starts_with("system: Not sent")) << line;
+  partner.Forget(*received);
+  EXPECT_FALSE(partner.WaitFor("recv ", 0ms)) << "sent twice\n" << partner.Transcript();
+}
+
+// Quitting while the account is offline and a message is held: it cannot go,
+// so it is written back into the user's conversation, whole (in as many lines
+// as Pidgin needs), for the user to send again.
+TEST_F(PurplePluginTest, QuittingWhileTheAccountIsOfflineWritesTheHeldMessageBackWhole) {
+  StagePair hanging("hang");
+  ChatClient partner(*server_, "partner", {});
+  ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += i == 0 ? "Доброе утро" : " Доброе утро";
+  std::unique_ptr<ChatClient> user =
+      UserSending(*server_, {"outgoing=b:1", "incoming=b:0", "service=i:6", "from=s:en", "to=s:es"}, {text});
+  ASSERT_TRUE(testing_support::Eventually([&] { return fs::exists(hanging.stage / "received"); }, 30s))
+      << "the translation never started\n"
+      << user->Transcript();
+  ASSERT_TRUE(user->Command("disconnect"));
+  ASSERT_TRUE(user->WaitFor("signed-off", 30s)) << user->Transcript();
+
+  EXPECT_TRUE(user->Quit(30s)) << user->Transcript();
+  std::string written;
+  int lines = 0;
+  bool writing = false;
+  for (const std::string& line : user->Lines()) {
+    if (line.starts_with("system: Not sent: ")) writing = true;
+    if (!writing) continue;
+    if (!line.starts_with("system: ")) break;
+    written += line.substr(std::string("system: ").size());
+    ++lines;
+  }
+  EXPECT_EQ(written, "Not sent: " + text) << user->Transcript();
+  EXPECT_GT(lines, 1);
+  EXPECT_FALSE(partner.WaitFor("recv ", 0ms)) << partner.Transcript();
+  hanging.ExpectStagesEnded();
+}
+
+// A flood of received messages, each slow to translate, is queued when the
+// user types: the user's message waits for the translation in progress alone,
+// and reaches the partner before the translation of the flood's fifth message
+// shows.
+TEST_F(PurplePluginTest, TheUsersMessageGoesBeforeAFloodOfReceivedMessagesWaitingForTranslation) {
+  StagePair slow("slow:200", "s/Hello/Hola/;s/words/palabras/g");
+  ChatClient user(*server_, "user",
+                  {"--plugin", PluginFile(), "--pref", Pref("outgoing=b:1"), "--pref", Pref("incoming=b:1"),
+                   "--pref", Pref("service=i:6"), "--pref", Pref("from=s:en"), "--pref", Pref("to=s:es"),
+                   "--pref", Pref("mode=i:1"), "--pref", Pref("incoming_to=s:es")});
+  ASSERT_TRUE(user.WaitFor("signed-on", 30s)) << user.Transcript();
+  constexpr int kFlood = 20;
+  std::string filler;
+  for (int i = 0; i < 60; ++i) filler += " and a few more words";
+  std::vector<std::string> arguments;
+  for (int i = 1; i <= kFlood; ++i)
+    arguments.insert(arguments.end(), {"--send", "user@localhost", "Flood " + std::to_string(i) + filler});
+  ChatClient partner(*server_, "partner", arguments);
+
+  for (int i = 0; i < kFlood; ++i) {
+    const std::optional<std::size_t> line = user.WaitFor("recv partner@localhost", 30s);
+    ASSERT_TRUE(line) << "only " << i << " of the flood arrived\n" << user.Transcript();
+    user.Forget(*line);
+  }
+  const std::string shown = "system: [partner@localhost] Flood ";
+  ASSERT_TRUE(user.WaitFor(shown, 30s)) << user.Transcript();
+  ASSERT_TRUE(user.Command("send partner@localhost Hello"));
+
+  const std::optional<std::size_t> received = partner.WaitFor("recv user@localhost", 30s);
+  ASSERT_TRUE(received) << partner.Transcript() << user.Transcript();
+  EXPECT_EQ(partner.Lines()[*received], "recv user@localhost/test: Hola");
+  const std::optional<std::size_t> out = user.WaitFor("out: ", 30s);
+  ASSERT_TRUE(out) << user.Transcript();
+  const std::optional<std::size_t> fifth = user.WaitFor(shown + "5 ", 30s);
+  ASSERT_TRUE(fifth) << user.Transcript();
+  EXPECT_LT(*out, *fifth) << "the user's message waited for the flood\n" << user.Transcript();
+  EXPECT_TRUE(user.Quit(10s)) << user.Transcript();
 }
 
 }  // namespace
