@@ -26,6 +26,7 @@
 #include <util.h>
 #include <version.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -654,6 +655,10 @@ gboolean PluginLoad(PurplePlugin* plugin) {
     // language where it is set.
     options.incomingThroughChosenService = true;
     options.systemLanguage = text::FromUtf8(LocaleLanguage());
+    // How long the partner may wait for a message the user typed: past it,
+    // it goes as typed. Not in the preference frame; read at load.
+    options.heldMessageDeadline =
+        std::chrono::seconds(std::clamp(purple_prefs_get_int(PrefPath("held_seconds").c_str()), 1, 600));
     starting->engine =
         std::make_unique<engine::Engine>(starting->frontEnd, starting->network, initial, options);
     running = starting.release();
@@ -797,6 +802,7 @@ void InitPlugin(PurplePlugin*) {
   purple_prefs_add_int(PrefPath("mode").c_str(), 0);
   purple_prefs_add_bool(PrefPath("incoming").c_str(), FALSE);
   purple_prefs_add_string(PrefPath("incoming_to").c_str(), language.c_str());
+  purple_prefs_add_int(PrefPath("held_seconds").c_str(), 10);
 }
 
 }  // namespace

@@ -659,6 +659,36 @@ TEST_F(PurplePluginTest, WhenTheServiceFailsTheOriginalIsSentAndTheUserToldWhy) 
   EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
 }
 
+// However the service misbehaves, a message the user typed waits no longer
+// than its deadline (held_seconds): then it goes as typed, once, and the
+// conversation says why.
+TEST_F(PurplePluginTest, ATypedMessageGoesAsTypedAtItsDeadlineWhateverTheServiceDoes) {
+  for (const char* misbehaviour : {"google=hang", "google=stall"}) {
+    SCOPED_TRACE(misbehaviour);
+    WebStandIn web({"--misbehave", misbehaviour});
+    ASSERT_FALSE(web.address().empty()) << "the web stand-in did not start";
+    ::setenv("TESSAVO_SERVICE_ADDRESS", web.address().c_str(), 1);
+    ChatClient partner(*server_, "partner", {});
+    ASSERT_TRUE(partner.WaitFor("signed-on", 30s)) << partner.Transcript();
+    std::unique_ptr<ChatClient> user = UserSending(
+        *server_, {"outgoing=b:1", "incoming=b:0", "service=i:0", "from=s:en", "to=s:de", "held_seconds=i:1"},
+        {"Good morning"});
+    ::unsetenv("TESSAVO_SERVICE_ADDRESS");
+
+    const std::optional<std::size_t> line = partner.WaitFor("recv user@localhost", 30s);
+    ASSERT_TRUE(line) << partner.Transcript() << user->Transcript();
+    EXPECT_EQ(partner.Lines()[*line], "recv user@localhost/test: Good morning") << partner.Transcript();
+    EXPECT_TRUE(user->WaitFor("system: Sent untranslated: the translation took longer than 1 s", 10s))
+        << user->Transcript();
+    EXPECT_NE(web.Requests().find("\"endpoint\": \"google\""), std::string::npos) << web.Requests();
+    EXPECT_TRUE(user->Quit(10s)) << user->Transcript();
+    // Once: nothing more reached the partner.
+    partner.Forget(*line);
+    EXPECT_FALSE(partner.WaitFor("recv user@localhost", 1s)) << partner.Transcript();
+    EXPECT_TRUE(partner.Quit(10s)) << partner.Transcript();
+  }
+}
+
 // A web service that never answers: the translation is done off the client's
 // main loop, so a GLib timer there keeps firing for as long as the request
 // hangs, and quitting then ends the client normally.
