@@ -44,6 +44,12 @@ class PurplePluginTest : public ::testing::Test {
     // libpurple then keeps its plugins mapped at exit, so that a leak report
     // of the sanitizer builds can name the code that leaked.
     ::setenv("PURPLE_LEAKCHECK_HELP", "1", 1);
+    // The chat clients under LeakSanitizer leave thread-local storage alone:
+    // libpurple's Tcl plugin loader can leave a stale thread-local block that
+    // crashes the leak checker at exit (see tests/lsan.supp).
+    if (const char* lsan = std::getenv("LSAN_OPTIONS");
+        lsan != nullptr && std::string(lsan).find("use_tls") == std::string::npos)
+      ::setenv("LSAN_OPTIONS", (std::string(lsan) + ":use_tls=0").c_str(), 1);
     server_ = std::make_unique<ProsodyServer>();
     ASSERT_TRUE(server_->Register("user", "pw-user"));
     ASSERT_TRUE(server_->Register("partner", "pw-partner"));
